@@ -236,6 +236,74 @@ TEST_F(HostileBundle, ADistributionsJdkShipsAsItIsLessItsLinksToNothing) {
   EXPECT_TRUE(run.out.ends_with("hello null shipped\n")) << run.out;
 }
 
+// rpmbuild expands "%" wherever it reads a recipe: in tags, descriptions and
+// file lists. Values of the packager's that would run code there arrive in
+// the .rpm as they were given, and nothing runs when it is built.
+TEST_F(HostileBundle, ValuesRpmWouldExpandArriveLiterallyAndRunNothing) {
+  if (runProgram("/bin/sh", {"-c", "command -v rpmbuild"}).status != 0) GTEST_SKIP() << "rpmbuild is not installed";
+  const std::string ran = dir / "ran";
+  const std::string shellCode = "sum %(touch " + ran + "-shell) x";
+  const std::string luaCode = "%{lua: os.execute('touch " + ran + "-lua')} %pre";
+  const Strings values = {"--description", shellCode, "--vendor", luaCode, "--about-url", "https://x/%(id)",
+                          "--linux-rpm-license-type", "MIT %{?nil} 100%"};
+  std::string script = "\"$KVX\" --type rpm --package-tree cli --no-runtime --input app --dest out "
+                       "--linux-package-name tool --name " + quoted("tool %(touch " + ran + "-name) [1]*");
+  for (const std::string& value : values) script += " " + quoted(value);
+  ProgramResult made = shell(dir.path(), script);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string rpm = dir / "out/tool-1.0-1.x86_64.rpm";
+  ProgramResult fields = runProgram("/usr/bin/rpm", {"-qp", "--qf", "%{SUMMARY}|%{VENDOR}|%{URL}|%{LICENSE}\n", rpm});
+  EXPECT_EQ(fields.out, shellCode + "|" + luaCode + "|https://x/%(id)|MIT %{?nil} 100%\n") << fields.err;
+  std::string files = runProgram("/usr/bin/rpm", {"-qlp", rpm}).out;
+  EXPECT_NE(files.find("\n/usr/bin/tool %(touch " + ran + "-name) [1]*\n"), std::string::npos) << files;
+  std::string scripts = runProgram("/usr/bin/rpm", {"-qp", "--scripts", rpm}).out;
+  EXPECT_EQ(scripts.find("touch"), std::string::npos) << scripts;
+  EXPECT_EQ(scripts.find("preinstall"), std::string::npos) << scripts;
+  for (const char* what : {"-shell", "-lua", "-name"}) EXPECT_FALSE(fs::exists(ran + what)) << what;
+}
+
+// What rpm or its own scripts cannot carry literally is refused by name,
+// before anything is made; so is a time no format holds, whatever the type.
+TEST_F(HostileBundle, WhatAPackageCannotCarryIsRefusedBeforeAnythingIsMade) {
+  fs::create_directories(dir / "tmp'x");
+  const std::string rpm = "\"$KVX\" --type rpm --no-runtime --name Hello --input app --dest out";
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {rpm + " --linux-package-deps 'glibc %{lua: print(\"%pre\")}'",
+       "--linux-package-deps \"glibc %{lua: print(\"%pre\")}\": a dependency holds only letters, digits, blanks and "
+       ". _ + - / : ( ) < > = | ~"},
+      {rpm + " --linux-package-deps 'bash; id'",
+       "--linux-package-deps \"bash; id\": a dependency holds only letters, digits, blanks and . _ + - / : ( ) < > = | ~"},
+      {rpm + " --temp \"w'%(id)\"",
+       "--temp " + dir / "w'%(id)" + ": rpmbuild names its work folder unquoted in scripts of its own, so the path "
+       "may hold only letters, digits, \"/\", \".\", \"_\", \"+\" and \"-\""},
+      {"TMPDIR=\"$PWD/tmp'x\" " + rpm, ""},
+      {rpm + " --description ' '", "--description \" \": a package's field cannot be blank"},
+      {"\"$KVX\" --type rpm --package-tree cli --no-runtime --name 'a\"b' --input app --dest out",
+       "--name \"a\"b\": the command /usr/bin/a\"b cannot be named in an rpm's file list, which takes no \" nor \\ in "
+       "a name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProgramResult refused = shell(dir.path(), c.script);
+    EXPECT_EQ(refused.status, 2);
+    if (!c.message.empty()) EXPECT_EQ(refused.err, "kvx-bundle: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "tmp'x"));
+  for (const char* epoch : {"", "-1", "1e9", " 5", "2147483648", "4294967296", "99999999999"}) {
+    SCOPED_TRACE(epoch);
+    ProgramResult refused = shell(dir.path(), "SOURCE_DATE_EPOCH=" + quoted(epoch) +
+                                                  " \"$KVX\" --no-runtime --name Hello --input app --dest tree");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "kvx-bundle: SOURCE_DATE_EPOCH \"" + std::string(epoch) +
+                               "\": a whole number of seconds since 1970 up to 2147483647 (2038-01-19), the latest "
+                               "time every format made here can hold\n");
+    EXPECT_FALSE(fs::exists(dir / "tree"));
+  }
+}
+
 TEST(BundleVersion, IsShownAndEndsWithStatusZero) {
   ProgramResult version = runProgram(kBundle, {"--version"});
   EXPECT_EQ(version.status, 0);

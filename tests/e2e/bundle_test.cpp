@@ -491,6 +491,28 @@ TEST_F(Bundled, AddToMenuPutsACommandLineTreeOnTheUsersPathAndLeavesOthersAlone)
   EXPECT_EQ(occupied.status, 2);
   EXPECT_EQ(readFileOrMissing(command), "#!/bin/sh\n");
 
+  // The user's own entry and link of the same names are not replaced.
+  ProgramResult ownEntry = bundle({"--add-to-menu", app().dist("Greeter.app")}, home);
+  EXPECT_EQ(ownEntry.status, 2);
+  EXPECT_EQ(ownEntry.err, "kvx-bundle: " + entry + ": a menu entry of that name is there already, not one kvx-bundle "
+                          "wrote, and it stays\n");
+  EXPECT_EQ(readFileOrMissing(entry), "[Desktop Entry]\nExec=/opt/other/greeter\n");
+  fs::remove(command);
+  fs::create_symlink("/usr/bin/true", command);
+  ProgramResult ownLink = bundle({"--add-to-menu", cli().dist("greeter")}, home);
+  EXPECT_EQ(ownLink.status, 2);
+  EXPECT_EQ(ownLink.err, "kvx-bundle: " + command + ": a link of that name is there already, to /usr/bin/true, not into " +
+                             fs::canonical(cli().dist("greeter")).string() +
+                             "; it stays (remove it to put this application's there)\n");
+  EXPECT_EQ(fs::read_symlink(command), "/usr/bin/true");
+  fs::remove(entry);
+  // What kvx-bundle wrote is its own to replace, also for the application moved.
+  ASSERT_EQ(bundle({"--add-to-menu", app().dist("Greeter.app")}, home).status, 0);
+  fs::copy(app().dist("Greeter.app"), dir / "moved.app", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  ProgramResult moved = bundle({"--add-to-menu", dir / "moved.app"}, home);
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(readFileOrMissing(entry).find(dir / "moved.app/"), std::string::npos) << readFileOrMissing(entry);
+
   for (const auto& [args, message] : std::vector<std::pair<Strings, std::string>>{
            {{"--add-to-menu", dir / "nowhere"}, dir / "nowhere: no application there"},
            {{"--add-to-menu", dir.path()}, dir.path() + ": not an application kvx-bundle made"},

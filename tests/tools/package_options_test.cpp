@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "bundle/bundle_options.h"
+#include "bundle/install_folder.h"
 #include "bundle/package_desktop.h"
 #include "bundle/package_documents.h"
 #include "bundle/package_layout.h"
+#include "bundle/source_date_epoch.h"
 #include "test_support/bundle_arguments.h"
 
 namespace kvx::bundle {
@@ -83,6 +85,62 @@ TEST(PackageOptions, EachRefusalNamesTheOptionAndWhy) {
        "application's package always has its menu entry"},
   };
   for (const Case& c : cases) test::expectRefused(c.args, c.error);
+}
+
+// Root runs what is in the folder and the package owns it: no system folder,
+// nothing below a folder others may write.
+TEST(PackageOptions, TheInstallFolderIsOneOfTheApplicationsOwn) {
+  const std::string shared = ", which others may write or which is no lasting disk: a folder made there before the "
+                             "installation would keep its owner, who could change what root runs";
+  const std::string system =
+      "a folder of the system's own, which no package may own; name one of the application's own, such as /opt/NAME";
+  const struct {
+    std::string path, refusal;
+  } cases[] = {
+      {"/opt/kvxapp", ""},
+      {"/srv/tools/hello", ""},
+      {"/usr/lib/kvxapp", ""},
+      {"/usr/local/kvxapp", system},
+      {"/var/lib/kvxapp", ""},
+      {"/opt/tmp", ""},
+      {"/tmpx/app", ""},
+      {"/", system},
+      {"/opt", system},
+      {"/usr", system},
+      {"/etc", system},
+      {"/kvxapp", system},
+      {"/usr/lib", system},
+      {"/usr/local", system},
+      {"/usr/local/bin", system},
+      {"/var/lib", system},
+      {"/tmp/kvxsvc", "below /tmp" + shared},
+      {"/var/tmp/kvxapp", "below /var/tmp" + shared},
+      {"/dev/shm/app", "below /dev" + shared},
+      {"/run/user/1000/app", "below /run" + shared},
+      {"/proc/self", "below /proc" + shared},
+      {"/home/me/app", "below /home" + shared},
+      {"/var/lib/dpkg/info", "below /var/lib/dpkg, which is the system's own"},
+      {"/etc/kvxapp", "below /etc, which is the system's own"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(installFolderRefusal(c.path).value_or(""), c.refusal) << c.path;
+  }
+  test::expectRefused(deb({"--install-dir", "/var/tmp/kvxsvc"}), "--install-dir \"/var/tmp/kvxsvc\": below /var/tmp" + shared);
+  test::expectRefused({"--name", "tool", "--input", "in", "--dest", "out", "--type", "rpm", "--package-tree", "cli",
+                       "--install-dir", "/opt"},
+                      "--install-dir \"/opt\": " + system);
+}
+
+TEST(SourceDateEpoch, IsAWholeNumberEveryFormatCanHold) {
+  const struct {
+    const char* value;
+    std::optional<int64_t> time;
+  } cases[] = {
+      {"0", 0},          {"1700000000", 1700000000}, {"2147483647", 2147483647}, {"0001", 1},
+      {"", std::nullopt}, {"-1", std::nullopt},        {"1e9", std::nullopt},        {" 5", std::nullopt},
+      {"5 ", std::nullopt}, {"2147483648", std::nullopt}, {"4294967296", std::nullopt}, {"99999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourceDateEpochFrom(c.value), c.time) << c.value;
 }
 
 TEST(PackageOptions, TheInstalledDesktopEntryNamesTheInstalledLauncherAndTheThemeIcon) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,54 @@ TEST_F(PropertyFiles, AnAssociationTakesItsKeysAndRefusesWhatItCannotUse) {
   }
   EXPECT_FALSE(readFileAssociation(dir / "missing.properties", &error));
   EXPECT_EQ(error.find("--file-associations " + dir / "missing.properties" + ": "), 0u) << error;
+}
+
+FileAssociation association(const std::string& file, const std::string& type, std::vector<std::string> extensions,
+                            std::optional<std::string> icon = std::nullopt) {
+  return {.file = file, .extensions = std::move(extensions), .mimeType = type, .description = std::nullopt,
+          .icon = std::move(icon), .definesType = true};
+}
+
+// The application may open a type every user has, but it neither re-types
+// their files with new name patterns nor gives the type its icon; one type
+// or ending in two associations would leave the desktop to choose.
+TEST(FileAssociations, OnlyTypesTheDatabaseLacksAreDefinedAndNoneTwice) {
+  const std::set<std::string> known =
+      knownMimeTypesFrom("text/plain\ninode/directory\napplication/x-shellscript\n", "application/x-sh application/x-shellscript\n");
+  EXPECT_EQ(known, (std::set<std::string>{"text/plain", "inode/directory", "application/x-shellscript", "application/x-sh"}));
+
+  std::vector<FileAssociation> opened = {association("own", "application/x-greeting", {"greet"}),
+                                         association("text", "text/plain", {"sh"}),
+                                         association("alias", "application/x-sh", {"bash"}),
+                                         association("folders", "inode/mount-point", {"mnt"})};
+  std::string error;
+  ASSERT_TRUE(settleAssociations(opened, known, &error)) << error;
+  EXPECT_TRUE(opened[0].definesType);
+  for (size_t i = 1; i < opened.size(); ++i) EXPECT_FALSE(opened[i].definesType) << opened[i].file;
+  std::string xml = sharedMimeInfo(opened, "Greeter");
+  EXPECT_NE(xml.find("<glob pattern=\"*.greet\"/>"), std::string::npos) << xml;
+  for (const char* left : {"text/plain", "*.sh", "x-sh", "*.bash", "inode", "*.mnt"}) {
+    EXPECT_EQ(xml.find(left), std::string::npos) << left << "\n" << xml;
+  }
+  EXPECT_EQ(sharedMimeInfo({opened[1]}, "Greeter"), "");
+
+  const struct {
+    std::vector<FileAssociation> associations;
+    std::string error;
+  } refused[] = {
+      {{association("t", "text/plain", {"txt2"}, "t.png")},
+       "--file-associations t: icon: text/plain is a type the shared MIME database has already, whose icon is every "
+       "user's; leave the icon out to open such files with the application"},
+      {{association("a", "application/x-a", {"a"}), association("b", "application/x-a", {"b"})},
+       "--file-associations b: mime-type application/x-a is another association's already"},
+      {{association("a", "application/x-a", {"same"}), association("b", "application/x-b", {"SAME"})},
+       "--file-associations b: extension SAME is named twice among the associations"},
+      {{association("a", "application/x-a", {"a", "a"})}, "--file-associations a: extension a is named twice among the associations"},
+  };
+  for (auto c : refused) {
+    EXPECT_FALSE(settleAssociations(c.associations, known, &error));
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST_F(PropertyFiles, ALauncherTakesItsKeysAndSplitsItsOptionsAsWords) {

@@ -4,6 +4,7 @@
 #include "bundle_plan.h"
 #include "package_build.h"
 #include "resource_overrides.h"
+#include "source_date_epoch.h"
 #include "staging_area.h"
 #include "step_log.h"
 
@@ -22,6 +23,9 @@ bool failAfterDiscarding(StagingArea& staging, std::string* error) {
 
 bool makeBundle(const BundleOptions& given, const platform::InterruptionGuard* interruptions,
                 std::string* error) {
+  // Refused before anything is read or copied, whatever the type.
+  std::optional<int64_t> epoch;
+  if (!readSourceDateEpoch(epoch, error)) return false;
   StepLog log(given.verbose);
   BundleOptions options = given;
   takeIconFromResources(options, log);

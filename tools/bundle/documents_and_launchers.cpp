@@ -17,7 +17,7 @@ bool readAssociations(BundleOptions& options, std::string* error) {
     if (!association) return false;
     options.fileAssociations.push_back(std::move(*association));
   }
-  return true;
+  return settleAssociations(options.fileAssociations, knownMimeTypes(), error);
 }
 
 bool readLaunchers(BundleOptions& options, std::string* error) {

@@ -5,6 +5,7 @@
 #include "app_format/config_keys.h"
 #include "base/text.h"
 #include "configuration_entry.h"
+#include "platform/files.h"
 #include "properties_file.h"
 
 namespace kvx::bundle {
@@ -155,10 +156,61 @@ plist::Value documentTypes(const std::vector<FileAssociation>& associations, con
   return plist::Value::array(std::move(types));
 }
 
+std::set<std::string> knownMimeTypesFrom(const std::string& types, const std::string& aliases) {
+  std::set<std::string> known;
+  for (const std::string* text : {&types, &aliases}) {
+    for (std::string_view line : splitAt(*text, '\n')) {
+      std::string_view type = line.substr(0, line.find(' '));
+      if (!type.empty()) known.emplace(type);
+    }
+  }
+  return known;
+}
+
+std::set<std::string> knownMimeTypes() {
+  const std::string database = "/usr/share/mime/";
+  return knownMimeTypesFrom(platform::readFile(database + "types", 8 << 20).value_or(""),
+                            platform::readFile(database + "aliases", 8 << 20).value_or(""));
+}
+
+bool settleAssociations(std::vector<FileAssociation>& associations, const std::set<std::string>& known,
+                        std::string* error) {
+  std::set<std::string> types;
+  std::set<std::string> extensions;
+  for (FileAssociation& a : associations) {
+    // Directories, devices and the like are the file system's, known or not.
+    a.definesType = !known.contains(a.mimeType) && !a.mimeType.starts_with("inode/");
+    if (!a.definesType && a.icon) {
+      return fail(error, a.file, "icon: " + a.mimeType +
+                                     " is a type the shared MIME database has already, whose icon is every "
+                                     "user's; leave the icon out to open such files with the application");
+    }
+    if (!types.insert(a.mimeType).second) {
+      return fail(error, a.file, "mime-type " + a.mimeType + " is another association's already");
+    }
+    for (const std::string& extension : a.extensions) {
+      // The desktop matches name patterns whatever their case.
+      std::string folded = extension;
+      std::transform(folded.begin(), folded.end(), folded.begin(),
+                     [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+      if (!extensions.insert(folded).second) {
+        return fail(error, a.file, "extension " + extension + " is named twice among the associations");
+      }
+    }
+  }
+  return true;
+}
+
 std::string sharedMimeInfo(const std::vector<FileAssociation>& associations, const std::string& applicationName) {
+  if (std::none_of(associations.begin(), associations.end(), [](const FileAssociation& a) { return a.definesType; })) {
+    return "";
+  }
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const FileAssociation& a : associations) {
+    // A type the database has is left as it is: a pattern for it would
+    // re-type every user's files of that ending.
+    if (!a.definesType) continue;
     xml += "  <mime-type type=\"" + xmlEscaped(a.mimeType) + "\">\n";
     xml += "    <comment>" + xmlEscaped(associationName(a, applicationName)) + "</comment>\n";
     for (const std::string& extension : a.extensions) xml += "    <glob pattern=\"*." + xmlEscaped(extension) + "\"/>\n";

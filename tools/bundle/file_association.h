@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,25 @@ struct FileAssociation {
   std::string mimeType;                    // application/x-greeting
   std::optional<std::string> description;
   std::optional<std::string> icon;         // a PNG file
+  // Whether the package tells the desktop the type (its name patterns, its
+  // icon): false for a type the shared MIME database has already, which
+  // the application opens without re-typing anyone's files.
+  bool definesType = true;
 };
+
+// The media types the shared MIME database defines, from its "types" and
+// "aliases" files (one type, or an alias and its type, a line).
+std::set<std::string> knownMimeTypesFrom(const std::string& types, const std::string& aliases);
+
+// Those of the machine's database, /usr/share/mime; none where it has none.
+std::set<std::string> knownMimeTypes();
+
+// Settles which associations define their type, and refuses what would
+// change the desktop for every user beyond the application: an icon for a
+// type the database knows, and one media type or extension in two
+// associations. False with one line in *error naming the file.
+bool settleAssociations(std::vector<FileAssociation>& associations, const std::set<std::string>& known,
+                        std::string* error);
 
 // The association in the properties file at path: the keys extension (one
 // or more, separated by blanks or commas), mime-type (one), description and
@@ -44,7 +63,7 @@ plist::Value documentTypes(const std::vector<FileAssociation>& associations, con
                            const std::vector<std::string>& iconFiles);
 
 // A shared-MIME-info file telling the desktop each association's media type
-// by its extensions.
+// by its extensions: those that define their type; "" when none does.
 std::string sharedMimeInfo(const std::vector<FileAssociation>& associations, const std::string& applicationName);
 
 }  // namespace kvx::bundle

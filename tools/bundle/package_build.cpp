@@ -1,6 +1,8 @@
 #include "package_build.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "deb_package.h"
 #include "package_icon.h"
@@ -46,14 +48,38 @@ bool pack(const BundleOptions& options, const PackageLayout& layout, const std::
   return packRpm(request, log, interruptions, error);
 }
 
+// rpmbuild writes its work folder into shell scripts of its own without
+// quoting it, so a path there holds nothing the shell or rpm would read.
+bool rpmbuildCanWorkIn(const std::string& path) {
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._+-").find(c) != std::string_view::npos || static_cast<unsigned char>(c) >= 0x80;
+  });
+}
+
+std::optional<std::string> refuseWorkFolder(const BundleOptions& options, const std::string& work, std::string* error) {
+  std::string where = options.temp ? "--temp " + work : "the temporary folder " + work + " (TMPDIR)";
+  *error = where + ": rpmbuild names its work folder unquoted in scripts of its own, so the path may hold only "
+                   "letters, digits, \"/\", \".\", \"_\", \"+\" and \"-\"" +
+           (options.temp ? "" : "; give another with --temp");
+  if (!options.temp) platform::removeDirectory(work);
+  return std::nullopt;
+}
+
 // --temp, made when missing, else a new private folder of the temporary
 // directory. Absolute either way: the packing tools run elsewhere.
 std::optional<std::string> workFolder(const BundleOptions& options, std::string* error) {
-  if (!options.temp) return platform::createPrivateTemporaryDirectory("kvx-bundle-", error);
-  if (!platform::createDirectories(*options.temp, error)) return std::nullopt;
-  std::optional<std::string> absolute = platform::absolutePath(*options.temp);
-  if (!absolute) *error = "--temp " + *options.temp + ": cannot tell its absolute path";
-  return absolute;
+  std::optional<std::string> work;
+  if (!options.temp) {
+    work = platform::createPrivateTemporaryDirectory("kvx-bundle-", error);
+  } else if (platform::createDirectories(*options.temp, error)) {
+    work = platform::absolutePath(*options.temp);
+    if (!work) *error = "--temp " + *options.temp + ": cannot tell its absolute path";
+  }
+  if (work && options.package.format == PackageFormat::Rpm && !rpmbuildCanWorkIn(*work)) {
+    return refuseWorkFolder(options, *work, error);
+  }
+  return work;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ std::string themeFolder(const std::string& icon, const std::string& option, std:
 
 bool placeDocuments(const BundleOptions& options, PackageLayout& layout, std::string* error) {
   if (options.fileAssociations.empty()) return true;
-  layout.mimeInfo = "usr/share/mime/packages/" + layout.name + ".xml";
+  if (!sharedMimeInfo(options.fileAssociations, options.name).empty()) {
+    layout.mimeInfo = "usr/share/mime/packages/" + layout.name + ".xml";
+  }
   for (const FileAssociation& association : options.fileAssociations) {
     std::string icon;
     if (association.icon) {
@@ -71,7 +73,7 @@ bool copyFile(const std::string& from, const std::string& path, std::string* err
 bool addDocuments(const PackageRootRequest& r, std::string* error) {
   const std::vector<FileAssociation>& associations = r.options.fileAssociations;
   if (associations.empty()) return true;
-  if (!writeFile(platform::joinPath(r.root, r.layout.mimeInfo), sharedMimeInfo(associations, r.options.name), error)) {
+  if (!r.layout.mimeInfo.empty() && !writeFile(platform::joinPath(r.root, r.layout.mimeInfo), sharedMimeInfo(associations, r.options.name), error)) {
     return false;
   }
   for (size_t i = 0; i < associations.size(); ++i) {

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "bundle_options.h"
+#include "install_folder.h"
 #include "platform/files.h"
 #include "refusal.h"
+#include "rpm_literal.h"
 
 namespace kvx::bundle {
 namespace {
@@ -36,6 +38,13 @@ bool plainAbsoluteDirectory(const std::string& path) {
   if (!onlyOf(path, std::string(kUpper) + "/._+-")) return false;
   return path.find("//") == std::string::npos && path.find("/./") == std::string::npos &&
          path.find("/../") == std::string::npos && !path.ends_with("/.") && !path.ends_with("/..");
+}
+
+// What a dependency holds in either format: names such as libc6,
+// perl(Foo::Bar) or /bin/sh, versions, operators and alternatives. Nothing
+// a recipe or a shell would read as more than text.
+bool plainDependency(const std::string& clause) {
+  return clause.front() != '-' && onlyOf(clause, std::string(kUpper) + " ._+-/:()<>=|~");
 }
 
 bool looksLikeMailAddress(const std::string& address) {
@@ -87,6 +96,9 @@ bool checkDetails(const BundleOptions& o, std::string* error) {
     return fail(error, "--install-dir \"" + installDirOf(o) +
                            "\": an absolute path of letters, digits, \"/\", \".\", \"_\", \"+\" and \"-\"");
   }
+  if (std::optional<std::string> refusal = installFolderRefusal(installDirOf(o))) {
+    return fail(error, "--install-dir \"" + installDirOf(o) + "\": " + *refusal);
+  }
   if (p.format == PackageFormat::Deb && !p.maintainer) {
     return fail(error, "--type deb needs --linux-deb-maintainer ADDRESS: a Debian package names whom to write to");
   }
@@ -102,8 +114,30 @@ bool checkDetails(const BundleOptions& o, std::string* error) {
   if (p.appCategory && (p.appCategory->empty() || !onlyOf(*p.appCategory, std::string(kUpper) + "/-"))) {
     return fail(error, "--linux-app-category \"" + *p.appCategory + "\": a section such as java, utils or misc");
   }
+  for (const std::string& clause : p.extraDepends) {
+    if (!plainDependency(clause)) {
+      return fail(error, "--linux-package-deps \"" + clause + "\": a dependency holds only letters, digits, blanks and "
+                                                             ". _ + - / : ( ) < > = | ~");
+    }
+  }
   if (p.licenseFile && !platform::readFile(*p.licenseFile, 1 << 20)) {
     return fail(error, "--license-file " + *p.licenseFile + ": cannot be read (a text file up to 1 MB)");
+  }
+  return true;
+}
+
+// A package's fields cannot be empty, and rpm's file list cannot name a
+// command holding a double quote or a backslash literally.
+bool checkFieldTexts(const BundleOptions& o, std::string* error) {
+  for (auto [value, name] : {std::pair{&o.description, "--description"}, {&o.vendor, "--vendor"},
+                             {&o.package.licenseType, "--linux-rpm-license-type"}}) {
+    if (*value && value->value().find_first_not_of(' ') == std::string::npos) {
+      return fail(error, std::string(name) + " \"" + value->value() + "\": a package's field cannot be blank");
+    }
+  }
+  if (o.package.format == PackageFormat::Rpm && o.type == BundleType::Cli && !rpmFileListCanName(o.name)) {
+    return fail(error, "--name \"" + o.name + "\": the command /usr/bin/" + o.name +
+                           " cannot be named in an rpm's file list, which takes no \" nor \\ in a name");
   }
   return true;
 }
@@ -117,7 +151,7 @@ bool checkPackageOptions(BundleOptions& options, std::string* error) {
     return fail(error, "--linux-shortcut puts a command-line tree into the menu (with --package-tree cli); a window "
                        "application's package always has its menu entry");
   }
-  return checkNames(options, error) && checkDetails(options, error);
+  return checkNames(options, error) && checkDetails(options, error) && checkFieldTexts(options, error);
 }
 
 std::string packageNameOf(const BundleOptions& options) {

@@ -3,25 +3,32 @@
 #include "package_documents.h"
 #include "package_extras.h"
 #include "package_scripts.h"
+#include "rpm_literal.h"
 #include "service_scripts.h"
 #include "service_unit.h"
 
 namespace kvx::bundle {
 namespace {
 
-// A regular expression matching exactly the given names, for rpm's
+// A name as a regular expression matching only itself, for rpm's
 // exclusion macros.
+std::string patternOf(const std::string& name) {
+  std::string pattern;
+  for (char c : name) {
+    if (c == '.' || c == '+') pattern += "\\\\";
+    pattern += c;
+  }
+  return pattern;
+}
+
 std::string namesPattern(const std::vector<std::string>& names) {
   std::string pattern;
-  for (const std::string& name : names) {
-    if (!pattern.empty()) pattern += "|";
-    for (char c : name) {
-      if (c == '.' || c == '+') pattern += "\\\\";
-      pattern += c;
-    }
-  }
-  return "^(" + pattern + ")";
+  for (const std::string& name : names) pattern += (pattern.empty() ? "" : "|") + patternOf(name);
+  return "^(" + rpmLiteral(pattern) + ")";
 }
+
+// A tag and its value, which rpm reads as it is written.
+std::string tag(const char* name, const std::string& value) { return std::string(name) + ": " + rpmLiteral(value) + "\n"; }
 
 std::string header(const RpmRecipeParts& parts) {
   const BundleOptions& options = parts.options;
@@ -31,31 +38,34 @@ std::string header(const RpmRecipeParts& parts) {
   // The tree is installed as it was built: no stripping, no build-id links.
   recipe += "%global __os_install_post %{nil}\n";
   recipe += "%global _build_id_links none\n";
-  recipe += "%global __provides_exclude_from ^" + layout.installDir + "/.*$\n";
+  recipe += "%global __provides_exclude_from ^" + rpmLiteral(patternOf(layout.installDir)) + "/.*$\n";
   if (!parts.bundledLibraries.empty()) recipe += "%global __requires_exclude " + namesPattern(parts.bundledLibraries) + "\n";
-  recipe += "Name: " + layout.name + "\n";
-  recipe += "Version: " + layout.version + "\n";
-  recipe += "Release: " + layout.release + "\n";
-  recipe += "Summary: " + summaryOf(options) + "\n";
-  recipe += "License: " + options.package.licenseType.value_or("Unknown") + "\n";
-  if (options.vendor) recipe += "Vendor: " + *options.vendor + "\n";
-  if (options.package.aboutUrl) recipe += "URL: " + *options.package.aboutUrl + "\n";
-  recipe += "Group: " + options.package.appCategory.value_or("Applications") + "\n";
-  recipe += "Packager: " + maintainerOf(options) + "\n";
-  for (const std::string& clause : options.package.extraDepends) recipe += "Requires: " + clause + "\n";
-  recipe += "\n%description\n" + options.name + " " + layout.version + ", installed in " + layout.installDir + ".\n";
+  recipe += tag("Name", layout.name) + tag("Version", layout.version) + tag("Release", layout.release);
+  recipe += tag("Summary", summaryOf(options));
+  recipe += tag("License", options.package.licenseType.value_or("Unknown"));
+  if (options.vendor) recipe += tag("Vendor", *options.vendor);
+  if (options.package.aboutUrl) recipe += tag("URL", *options.package.aboutUrl);
+  recipe += tag("Group", options.package.appCategory.value_or("Applications"));
+  recipe += tag("Packager", maintainerOf(options));
+  for (const std::string& clause : options.package.extraDepends) recipe += tag("Requires", clause);
+  // Begun with words of ours: a line that reads as a section's name once
+  // rpm has expanded it ("%pre") would begin that section.
+  recipe += "\n%description\nThe application " + rpmLiteral(options.name) + " " + rpmLiteral(layout.version) +
+            ", installed in " + rpmLiteral(layout.installDir) + ".\n";
   return recipe;
 }
 
 std::string files(const RpmRecipeParts& parts) {
   const PackageLayout& layout = parts.layout;
-  // Quoted: a command is named after the application, which may hold blanks.
-  std::string list = "\n%files\n%defattr(-,root,root,-)\n" + layout.installDir + "\n";
+  // A command is named after the application, which may hold blanks and
+  // glob characters.
+  std::string list = "\n%files\n%defattr(-,root,root,-)\n" + rpmFileListEntry(layout.installDir) + "\n";
   for (const std::string* path : {&layout.desktopEntry, &layout.icon, &layout.command, &layout.serviceUnit}) {
-    if (!path->empty()) list += "\"/" + *path + "\"\n";
+    if (!path->empty()) list += rpmFileListEntry("/" + *path) + "\n";
   }
-  for (const std::string& path : documentAndLauncherFiles(layout)) list += "\"/" + path + "\"\n";
-  list += "%dir /" + layout.docDir + "\n%license /" + layout.docDir + "/copyright\n";
+  for (const std::string& path : documentAndLauncherFiles(layout)) list += rpmFileListEntry("/" + path) + "\n";
+  list += "%dir " + rpmFileListEntry("/" + layout.docDir) + "\n%license " +
+          rpmFileListEntry("/" + layout.docDir + "/copyright") + "\n";
   return list;
 }
 
@@ -103,12 +113,12 @@ std::string rpmChangelogDate(int64_t time) {
 
 std::string rpmRecipe(const RpmRecipeParts& parts) {
   std::string recipe = header(parts);
-  recipe += "\n%install\nmkdir -p %{buildroot}\ncp -a '" + parts.root + "'/. %{buildroot}/\n";
+  recipe += "\n%install\nmkdir -p %{buildroot}\ncp -a " + rpmShellWord(parts.root + "/.") + " %{buildroot}/\n";
   recipe += files(parts);
   recipe += scripts(parts.layout);
-  recipe += "\n%changelog\n* " + rpmChangelogDate(parts.date) + " " + maintainerOf(parts.options) + " - " +
-          parts.layout.version + "-" + parts.layout.release + "\n- " + parts.options.name +
-          " packaged with its launcher.\n";
+  recipe += "\n%changelog\n* " + rpmChangelogDate(parts.date) + " " + rpmLiteral(maintainerOf(parts.options)) + " - " +
+            rpmLiteral(parts.layout.version + "-" + parts.layout.release) + "\n- " + rpmLiteral(parts.options.name) +
+            " packaged with its launcher.\n";
   return recipe;
 }
 

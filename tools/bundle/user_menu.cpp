@@ -18,6 +18,11 @@ namespace {
 
 constexpr size_t kEntryLimit = 1 << 20;
 
+// The key every entry written here carries, so that a later registration
+// knows the entry for its own even after the application moved; an entry
+// without it is the user's or another program's, and is never replaced.
+constexpr char kMadeHereKey[] = "X-Kestrovel-Bundle";
+
 // What kvx-bundle made at the registered place: the entry a window
 // application carries, or the commands of a command-line application (its
 // own and its further launchers).
@@ -91,6 +96,30 @@ std::string themeIconPath(int size, const std::string& id) {
   return platform::joinPath(platform::userDataDirectory(), "icons/hicolor/" + folder + "/apps/" + id + ".png");
 }
 
+// Whether what is at path was written for the application at place.
+bool namesPlace(const std::string& path, const std::string& place, bool isLink) {
+  if (isLink) return platform::resolveSymlinks(path).value_or("").starts_with(place + "/");
+  std::optional<std::string> text = platform::readFile(path, kEntryLimit);
+  return text && text->find(place + "/") != std::string::npos;
+}
+
+// An entry in the user's menu that was written here: it carries the key,
+// or (written before there was one) it names the application's place.
+bool entryWrittenHere(const std::string& path, const std::string& place) {
+  std::optional<std::string> text = platform::readFile(path, kEntryLimit);
+  return text && (("\n" + *text).find("\n" + std::string(kMadeHereKey) + "=") != std::string::npos ||
+                  text->find(place + "/") != std::string::npos);
+}
+
+// The entry, with the key that marks it as written here, in its main group.
+std::string markedEntry(const std::string& entry) {
+  std::string group = "[Desktop Entry]\n";
+  size_t at = entry.find(group);
+  std::string line = std::string(kMadeHereKey) + "=true\n";
+  if (at == std::string::npos) return entry;
+  return entry.substr(0, at + group.size()) + line + entry.substr(at + group.size());
+}
+
 // The icon goes into the user's icon theme when its size is one of the
 // theme's; any other stays where it is and the entry names its file.
 std::optional<std::string> installIcon(const MadeApplication& made, const std::string& entryFile,
@@ -102,6 +131,11 @@ std::optional<std::string> installIcon(const MadeApplication& made, const std::s
   int size = themeIconSize(file, &unthemed);
   if (size == 0) return std::nullopt;
   std::string target = themeIconPath(size, entryId(entryFile));
+  // An icon of that name without an entry of ours beside it is someone else's.
+  if (platform::entryExists(target) && !entryWrittenHere(entryPath(entryFile), made.place)) {
+    *error = target + ": an icon of that name is there already, not one kvx-bundle put there, and it stays";
+    return std::string();
+  }
   std::optional<std::string> bytes = platform::readFile(file, 16 << 20, error);
   if (!bytes || !platform::createDirectories(platform::deletingLastPathComponent(target), error) ||
       !platform::replaceFile(target, *bytes, 0644, error)) {
@@ -129,11 +163,16 @@ bool addEntry(const MadeApplication& made, const std::string& entryFile, MenuCha
     *error = platform::joinPath(made.place, entryFile) + ": " + reason;
     return false;
   }
+  std::string target = entryPath(entryFile);
+  if (platform::entryExists(target) && !entryWrittenHere(target, made.place)) {
+    *error = target + ": a menu entry of that name is there already, not one kvx-bundle wrote, and it stays";
+    return false;
+  }
   std::optional<std::string> iconName = installIcon(made, entryFile, *entry, changes, error);
   if (iconName && iconName->empty()) return false;
-  std::string target = entryPath(entryFile);
+  std::string placed = markedEntry(placedDesktopEntry(*entry, made.place, iconName));
   if (!platform::createDirectories(platform::deletingLastPathComponent(target), error) ||
-      !platform::replaceFile(target, placedDesktopEntry(*entry, made.place, iconName), 0644, error)) {
+      !platform::replaceFile(target, placed, 0644, error)) {
     return false;
   }
   changes.push_back(target);
@@ -157,9 +196,16 @@ std::string commandLinkPath(const std::string& command) {
 bool addCommand(const MadeApplication& made, const std::string& command, MenuChanges& changes, std::string* error) {
   std::string link = commandLinkPath(command);
   std::string target = platform::joinPath(made.place, command);
-  if (platform::entryExists(link) && !platform::isSymbolicLink(link)) {
-    *error = link + ": a file of that name is there already, and only a link made here is replaced";
-    return false;
+  if (platform::entryExists(link)) {
+    if (!platform::isSymbolicLink(link)) {
+      *error = link + ": a file of that name is there already, and only a link made here is replaced";
+      return false;
+    }
+    if (!namesPlace(link, made.place, true)) {
+      *error = link + ": a link of that name is there already, to " + platform::readLink(link).value_or("?") +
+               ", not into " + made.place + "; it stays (remove it to put this application's there)";
+      return false;
+    }
   }
   std::string partial = link + ".kvx-partial";
   platform::removeFile(partial);
@@ -169,13 +215,6 @@ bool addCommand(const MadeApplication& made, const std::string& command, MenuCha
   }
   changes.push_back(link);
   return true;
-}
-
-// Whether what is at path was written for the application at place.
-bool namesPlace(const std::string& path, const std::string& place, bool isLink) {
-  if (isLink) return platform::resolveSymlinks(path).value_or("").starts_with(place + "/");
-  std::optional<std::string> text = platform::readFile(path, kEntryLimit);
-  return text && text->find(place + "/") != std::string::npos;
 }
 
 bool removeOne(const std::string& path, const std::string& place, bool isLink, MenuChanges& changes,
