@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 std::string recipeFor(Args more, const std::string& root = "/work/root") {
-  Args args = {"--name", "tool", "--input", "in", "--dest", "out", "--type", "rpm"};
+  Args args = {"--input", "in", "--dest", "out", "--type", "rpm"};
+  if (std::find(more.begin(), more.end(), "--name") == more.end()) args.insert(args.end(), {"--name", "tool"});
   args.insert(args.end(), more.begin(), more.end());
   std::string error;
   std::optional<BundleOptions> options = parseBundleOptions(args, &error);
@@ -28,6 +30,20 @@ bool hasLine(const std::string& text, const std::string& line) {
   return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
+// Whether rpm, reading the recipe, would meet a shell or lua expansion: a
+// "%(" or "%{lua:" that is not the second half of an escaped "%%".
+bool runsCode(const std::string& recipe) {
+  for (size_t i = 0; i < recipe.size(); ++i) {
+    if (recipe[i] != '%') continue;
+    if (recipe.compare(i, 2, "%%") == 0) {
+      ++i;
+    } else if (recipe.compare(i, 2, "%(") == 0 || recipe.compare(i, 6, "%{lua:") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(RpmLiteral, RpmReadsBackExactlyWhatWasGiven) {
   const struct {
     std::string given, literal, shellWord, fileEntry;
@@ -38,6 +54,7 @@ TEST(RpmLiteral, RpmReadsBackExactlyWhatWasGiven) {
       {"it's", "it's", "'it'\\''s'", "\"it's\""},
       {"/usr/bin/a*b?[1]", "/usr/bin/a*b?[1]", "'/usr/bin/a*b?[1]'", "\"/usr/bin/a[*]b[?][[]1]\""},
   };
+  EXPECT_TRUE(runsCode("Summary: %%%(id)"));
   for (const auto& c : cases) {
     EXPECT_EQ(rpmLiteral(c.given), c.literal);
     EXPECT_EQ(rpmShellWord(c.given), c.shellWord);
@@ -70,7 +87,7 @@ TEST(RpmRecipe, EveryValueOfThePackagersIsWrittenForRpmToReadLiterally) {
   for (const auto& c : cases) {
     std::string recipe = recipeFor(c.args);
     EXPECT_TRUE(hasLine(recipe, c.line)) << c.line << "\n" << recipe;
-    EXPECT_EQ(recipe.find("%(touch"), std::string::npos) << recipe;
+    EXPECT_FALSE(runsCode(recipe)) << recipe;
   }
 }
 
