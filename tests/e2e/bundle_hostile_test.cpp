@@ -265,7 +265,7 @@ TEST_F(HostileBundle, AnInterruptionDuringALargeContentLeavesNothingBehind) {
                             "truncate -s 8G big || exit 98\n"
                             "\"$KVX\" --verbose --type cli --name hello --input app --dest out --app-content big "
                             "--jdk " + kJdk17 + " 2>log & pid=$!\n"
-                            "while ! grep -q '^kvx-bundle: copy: big ' log; do sleep 0.05; done\n"
+                            "while ! grep -qs '^kvx-bundle: copy: big ' log; do sleep 0.05; done\n"
                             "kill -TERM $pid; wait $pid; echo status $?; tail -n 1 log; ls -A out");
   EXPECT_TRUE(run.out.starts_with("status 143\nkvx-bundle: ")) << run.out << run.err;
   EXPECT_TRUE(run.out.ends_with("interrupted by SIGTERM\n")) << run.out;

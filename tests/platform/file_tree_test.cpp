@@ -156,11 +156,11 @@ TEST(CopyNewFile, KeepsHolesHoles) {
 
 TEST(CopyNewFile, StopsAtAnInterruptionAndLeavesNothing) {
   TempDir dir;
-  writeFile(dir / "data", std::string(3 << 20, 'x'));
+  writeFile(dir / "data", std::string(size_t{3} << 20, 'x'));
   std::string error;
   std::optional<InterruptionGuard> guard = InterruptionGuard::begin(&error);
   ASSERT_TRUE(guard) << error;
-  raise(SIGTERM);  // held back by the guard
+  ASSERT_EQ(raise(SIGTERM), 0);  // held back by the guard
   bool copied = copyNewFile(dir / "data", FilePlace(dir / "copy"), &error, &*guard);
   sigset_t terminate;
   sigemptyset(&terminate);

@@ -34,18 +34,21 @@ bool interrupted(const InterruptionGuard* interruptions) {
 // Copies [at, end) of from into the same place of to; false with errno set.
 // A source that turns out shorter ends the copy where it ends (*end moves).
 bool copyRange(int from, int to, off_t at, off_t* end, const InterruptionGuard* interruptions) {
+  bool byHand = false;
   while (at < *end) {
     if (interrupted(interruptions)) {
       errno = EINTR;
       return false;
     }
     size_t piece = static_cast<size_t>(std::min(kCopyPiece, *end - at));
-    off_t in = at, out = at;
-    ssize_t n = copy_file_range(from, &in, to, &out, piece, 0);
-    if (n < 0 && errno == EINTR) continue;
+    off_t in = at;
+    off_t out = at;
+    ssize_t n = byHand ? -1 : copy_file_range(from, &in, to, &out, piece, 0);
+    if (n < 0 && !byHand && errno == EINTR) continue;
     if (n < 0) {
       // Between file systems, or where the call is missing: copy by hand.
-      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+      if (!byHand && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+      byHand = true;
       char buffer[65536];
       n = pread(from, buffer, std::min(piece, sizeof buffer), at);
       if (n < 0 && errno == EINTR) continue;

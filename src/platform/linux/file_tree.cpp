@@ -170,7 +170,9 @@ bool checkSelfContainedInto(const std::string& root, const std::string& relative
     if (S_ISLNK(st.st_mode)) {
       std::optional<std::string> target = readLink(path);
       if (!target) return fail(error, path, "cannot be read", errno);
-      if (!linkStaysInside(inside, *target)) return failPlain(error, path, "a link that leads out of " + root + " (to " + *target + ")");
+      if (!linkStaysInside(inside, *target)) {
+        return failPlain(error, path, "a link that leads out of " + root + " (to " + *target + ")");
+      }
     } else if (S_ISDIR(st.st_mode)) {
       if (!checkSelfContainedInto(root, inside, error)) return false;
     } else if (!S_ISREG(st.st_mode)) {
