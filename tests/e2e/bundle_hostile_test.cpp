@@ -224,12 +224,12 @@ TEST_F(HostileBundle, WhatCouldNotBeCopiedSafelyOrWouldNotStartIsRefusedUpFront)
       {{"--app-content", "content"}, "--app-content content/secret: a link that leads out of content (to /etc/passwd)"},
       {{"--resource-dir", "resources"},
        "--resource-dir resources/postrm: a link that leads out of resources (to /etc/passwd)"},
-      {{"--type", "deb", "--temp", "app/work"},
+      {{"--type", "deb", "--linux-deb-maintainer", "a@example.org", "--temp", "app/work"},
        "--temp app/work: the work folder and --input app may not lie one inside the other: the input would be "
        "copied into itself"},
-      {{"--type", "deb", "--temp", "out/sub"},
+      {{"--type", "deb", "--linux-deb-maintainer", "a@example.org", "--temp", "out/sub"},
        "--temp out/sub: the work folder may not be --dest out/sub, lie above it or be the package "
-       "out/sub/hello_1.0_amd64.deb itself"},
+       "out/sub/hello_1.0-1_amd64.deb itself"},
       {{"--jlink-options=@jlink.args"}, "--jlink-options @jlink.args: give jlink's options themselves, not a file of them"},
       {{"--working-dir", "../.."},
        "--working-dir \"../..\" leaves the input; give a folder inside it, an absolute path or one beginning with ${"},
@@ -241,6 +241,8 @@ TEST_F(HostileBundle, WhatCouldNotBeCopiedSafelyOrWouldNotStartIsRefusedUpFront)
       {{"--input", "vars"},
        "vars/${HOME}/hello.jar: a jar whose path holds \"${\" cannot stand on a class path: the launcher would read "
        "it as a variable"},
+      {{"--class-path", "${HOME}/hello.jar"},
+       "--class-path: \"${HOME}/hello.jar\" holds \"${\", which the launcher reads as a variable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

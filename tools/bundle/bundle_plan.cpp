@@ -28,6 +28,15 @@ bool planStub(const BundleOptions& options, BundlePlan& plan, std::string* error
   return embed::checkPlainStub(plan.stub, error);
 }
 
+// The launcher replaces "${…}" in class path entries by variables, and has
+// no way to write the two characters themselves.
+bool checkClassPathJar(const std::string& input, const std::string& jar, std::string* error) {
+  if (jar.find("${") == std::string::npos) return true;
+  return fail(error, platform::joinPath(input, jar) +
+                         ": a jar whose path holds \"${\" cannot stand on a class path: the launcher would read it "
+                         "as a variable");
+}
+
 bool planInput(const BundleOptions& options, BundlePlan& plan, std::string* error) {
   if (!platform::isDirectory(options.input)) return fail(error, "--input " + options.input + ": no such directory");
   std::optional<std::vector<std::string>> files = platform::listFilesInTree(options.input, error);
@@ -41,14 +50,11 @@ bool planInput(const BundleOptions& options, BundlePlan& plan, std::string* erro
     if (file.ends_with(".jar")) plan.jars.push_back(file);
     if (file.starts_with(std::string(app_layout::kMessagesBundle) + "/")) plan.inputHasMessages = true;
   }
-  // The launcher replaces "${…}" in class path entries by variables, and
-  // has no way to write the two characters themselves.
-  auto withVariable = std::find_if(plan.jars.begin(), plan.jars.end(),
-                                   [](const std::string& jar) { return jar.find("${") != std::string::npos; });
-  if (!options.classPath && withVariable != plan.jars.end()) {
-    return fail(error, platform::joinPath(options.input, *withVariable) +
-                           ": a jar whose path holds \"${\" cannot stand on a class path: the launcher would "
-                           "read it as a variable");
+  // Without --class-path every jar goes on it.
+  if (!options.classPath) {
+    for (const std::string& jar : plan.jars) {
+      if (!checkClassPathJar(options.input, jar, error)) return false;
+    }
   }
   auto withColon = std::find_if(plan.jars.begin(), plan.jars.end(),
                                 [](const std::string& jar) { return jar.find(':') != std::string::npos; });
@@ -188,7 +194,8 @@ bool planMain(const BundleOptions& options, BundlePlan& plan, const StepLog& log
   }
   std::optional<MainClassChoice> main =
       chooseMainClass({options.input, plan.jars, options.mainJar, options.mainClass}, error);
-  if (!main) return false;
+  // The main jar goes on the class path even when --class-path leaves it out.
+  if (!main || !checkClassPathJar(options.input, main->mainJar, error)) return false;
   plan.main = *main;
   log.note("main class " + plan.main.mainClass + " in " + plan.main.mainJar + ", for Java " +
            plan.main.minimumJava + " or later");

@@ -25,6 +25,8 @@ std::vector<std::string> entriesOf(const std::string& classPath) {
 std::string outsideInputReason(const std::string& path) {
   if (path.empty()) return "an empty entry";
   if (path.starts_with("/")) return "\"" + path + "\" is absolute; give it relative to --input";
+  // The launcher would read it as a variable, having no way to write "${" itself.
+  if (path.find("${") != std::string::npos) return "\"" + path + "\" holds \"${\", which the launcher reads as a variable";
   for (size_t start = 0; start <= path.size();) {
     size_t slash = std::min(path.find('/', start), path.size());
     if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) {
