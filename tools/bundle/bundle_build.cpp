@@ -74,7 +74,8 @@ bool copyAppContent(const Build& b) {
       if (!b.copy(content, place)) return false;
       continue;
     }
-    StepLog::Step step = b.log.begin("copy", content + " to " + place);
+    std::string detail = content;
+    StepLog::Step step = b.log.begin("copy", detail.append(" to ").append(place));
     if (!b.makeParentOf(place) || !platform::copyNewFile(content, b.at(place), b.error, b.interruptions)) return false;
     step.done();
   }

@@ -74,6 +74,12 @@ std::vector<std::string> librariesIn(const std::string& directory, const std::ve
   return files;
 }
 
+bool linkOutRefusal(const std::string& directory, const std::string& path, std::string* error) {
+  *error = path + ": a link that leads out of " + directory + " (to " + platform::readLink(path).value_or("nothing") +
+           "); JavaFX's native libraries are copied, never what a link names elsewhere";
+  return false;
+}
+
 // A library that is a link leading out of its folder would ship whatever it
 // names (any file of this machine) as part of the application.
 bool checkLinksStayBeside(const std::string& directory, const std::vector<std::string>& files, std::string* error) {
@@ -83,9 +89,7 @@ bool checkLinksStayBeside(const std::string& directory, const std::vector<std::s
     if (!platform::isSymbolicLink(path)) continue;
     std::optional<std::string> target = platform::resolveSymlinks(path);
     if (!folder || !target || platform::deletingLastPathComponent(*target) != *folder) {
-      *error = path + ": a link that leads out of " + directory + " (to " +
-               platform::readLink(path).value_or("nothing") + "); JavaFX's native libraries are copied, never what a link names elsewhere";
-      return false;
+      return linkOutRefusal(directory, path, error);
     }
   }
   return true;
