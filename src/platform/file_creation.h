@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/directory_handle.h"
+#include "platform/interruption.h"
 
 namespace kvx::platform {
 
@@ -39,9 +40,13 @@ bool renameWithoutReplacing(const FilePlace& from, const FilePlace& to, std::str
 // A new file holding bytes, with the permission bits in mode.
 bool writeNewFile(const FilePlace& place, std::string_view bytes, uint32_t mode, std::string* error);
 
-// A new file with the content and permission bits of from (links followed).
-// A copy that fails part way is taken away again.
-bool copyNewFile(const std::string& from, const FilePlace& to, std::string* error);
+// A new file with the content and permission bits of from (links followed),
+// its holes kept holes. Anything but a regular file at from (a FIFO, a
+// device) is refused without waiting on it. With interruptions, a copy stops
+// within moments of one arriving ("interrupted by SIG…"). A copy that fails
+// part way is taken away again.
+bool copyNewFile(const std::string& from, const FilePlace& to, std::string* error,
+                 const InterruptionGuard* interruptions = nullptr);
 
 // A new symbolic link at place whose text is target.
 bool createSymbolicLink(const std::string& target, const FilePlace& place, std::string* error);

@@ -36,6 +36,12 @@ struct TreeCopyOptions {
 bool copyTree(const std::string& from, const FilePlace& to, std::string* error,
               const TreeCopyOptions& options = {});
 
+// Whether copyTree would copy the tree at root (a directory, or a link to
+// one) from nothing but itself: every entry below it, links not followed,
+// is a file, a directory or a link that stays inside the tree. False,
+// naming the first entry that is not, otherwise.
+bool checkSelfContainedTree(const std::string& root, std::string* error);
+
 // Removes place and everything under it; links are removed, never followed.
 // Nothing there is not an error.
 bool removeTree(const FilePlace& place, std::string* error);

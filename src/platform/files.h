@@ -10,6 +10,8 @@ namespace kvx::platform {
 // True for a file, a directory or anything else that exists (links followed).
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// A regular file (links followed): no directory, FIFO, socket or device.
+bool isRegularFile(const std::string& path);
 // True for a symbolic link itself, whatever it points at.
 bool isSymbolicLink(const std::string& path);
 // True when something is at path, a link to nothing included.

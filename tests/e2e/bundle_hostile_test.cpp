@@ -206,6 +206,74 @@ TEST_F(HostileBundle, WhatTheLauncherCouldNotReadIsRefusedNamingIt) {
   }
 }
 
+// What would be read without end, would take a file from elsewhere on the
+// machine, or would make a broken application is refused before anything
+// is made, naming it.
+TEST_F(HostileBundle, WhatCouldNotBeCopiedSafelyOrWouldNotStartIsRefusedUpFront) {
+  ProgramResult made = shell(dir.path(), "mkfifo fifo && mkdir -p content resources 'vars/${HOME}' && "
+                                         "ln -s /etc/passwd content/secret && ln -s /etc/passwd resources/postrm && "
+                                         "cp app/hello.jar 'vars/${HOME}/' && echo --output=elsewhere >jlink.args");
+  ASSERT_EQ(made.status, 0) << made.err;
+  writeFile(dir / "more.properties", "description=x\\u0000y\n");
+  const struct {
+    Strings args;
+    std::string message;
+  } cases[] = {
+      {{"--app-content", "fifo"}, "--app-content fifo: not a file, a folder or a link to one"},
+      {{"--app-content", "/dev/zero"}, "--app-content /dev/zero: not a file, a folder or a link to one"},
+      {{"--app-content", "content"}, "--app-content content/secret: a link that leads out of content (to /etc/passwd)"},
+      {{"--resource-dir", "resources"},
+       "--resource-dir resources/postrm: a link that leads out of resources (to /etc/passwd)"},
+      {{"--type", "deb", "--linux-deb-maintainer", "a@example.org", "--temp", "app/work"},
+       "--temp app/work: the work folder and --input app may not lie one inside the other: the input would be "
+       "copied into itself"},
+      {{"--type", "deb", "--linux-deb-maintainer", "a@example.org", "--temp", "out/sub"},
+       "--temp out/sub: the work folder may not be --dest out/sub, lie above it or be the package "
+       "out/sub/hello_1.0-1_amd64.deb itself"},
+      {{"--jlink-options=@jlink.args"}, "--jlink-options @jlink.args: give jlink's options themselves, not a file of them"},
+      {{"--working-dir", "../.."},
+       "--working-dir \"../..\" leaves the input; give a folder inside it, an absolute path or one beginning with ${"},
+      {{"--name=@APP_PATH@"},
+       "--name \"@APP_PATH@\": \"@APP_PATH@\" stands for the installation's folder in the desktop entry and may not "
+       "be part of it"},
+      {{"--add-launcher", "more=more.properties"},
+       "--add-launcher more=more.properties: description: a value may not hold control characters"},
+      {{"--input", "vars"},
+       "vars/${HOME}/hello.jar: a jar whose path holds \"${\" cannot stand on a class path: the launcher would read "
+       "it as a variable"},
+      {{"--class-path", "${HOME}/hello.jar"},
+       "--class-path: \"${HOME}/hello.jar\" holds \"${\", which the launcher reads as a variable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    bool jlink = c.args[0].starts_with("--jlink-options");
+    std::string script = "\"$KVX\" --dest out/sub" + std::string(jlink ? "" : " --no-runtime");
+    Strings args = {"--name", "Hello", "--input", "app"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args[0].starts_with("--name")) args.erase(args.begin(), args.begin() + 2);
+    for (const std::string& arg : args) script += " " + quoted(arg);
+    ProgramResult refused = shell(dir.path(), script);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "kvx-bundle: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "app/work"));
+  }
+}
+
+// A content far larger than any copy finishes quickly: an interruption ends
+// the build promptly, and what was made is taken away.
+TEST_F(HostileBundle, AnInterruptionDuringALargeContentLeavesNothingBehind) {
+  ProgramResult run = shell(dir.path(),
+                            "truncate -s 8G big || exit 98\n"
+                            "\"$KVX\" --verbose --type cli --name hello --input app --dest out --app-content big "
+                            "--jdk " + kJdk17 + " 2>log & pid=$!\n"
+                            "while ! grep -qs '^kvx-bundle: copy: big ' log; do sleep 0.05; done\n"
+                            "kill -TERM $pid; wait $pid; echo status $?; tail -n 1 log; ls -A out");
+  EXPECT_TRUE(run.out.starts_with("status 143\nkvx-bundle: ")) << run.out << run.err;
+  EXPECT_TRUE(run.out.ends_with("interrupted by SIGTERM\n")) << run.out;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
 TEST_F(HostileBundle, AnInputLinkingToDestIsRefusedBeforeAnythingIsMade) {
   fs::create_directories(dir / "outer/dist");
   fs::copy(dir / "app", dir / "linked");

@@ -203,11 +203,13 @@ TEST_F(ModularBundle, WithAnAutomaticModuleTheModulesStayOnTheModulePathInTheTre
   EXPECT_TRUE(printed(started.out, "words from module words")) << started.out;
 }
 
-// Mistakes about the module are found before anything is made.
-TEST_F(ModularBundle, AModuleThatIsNotThereOrNamesNoClassIsRefusedNamingIt) {
+// Mistakes about the module are found before anything is made: each
+// would have every start of the application fail.
+TEST_F(ModularBundle, AModuleOrMainClassThatIsNotThereIsRefusedNamingIt) {
   ASSERT_EQ(makeModuleJar(dir / "hello", {{"module-info.java", kModuleInfo}, {"hello/mod/Main.java", kMainJava}}, "",
                           input + "/mods/hello.mod.jar"),
             "");
+  ASSERT_EQ(makeModuleJar(dir / "plain", {{"Plain.java", "public class Plain {}\n"}}, "", input + "/plain/plain.jar"), "");
   struct Case {
     Strings args;
     std::string error;
@@ -219,7 +221,14 @@ TEST_F(ModularBundle, AModuleThatIsNotThereOrNamesNoClassIsRefusedNamingIt) {
              "kvx-bundle: --module hello.mod: " + input + "/mods/hello.mod.jar names no main class (jar --main-class); "
              "give it as --module hello.mod/CLASS\n"},
         Case{{"--module", "hello.mod", "--module-path", "missing"},
-             "kvx-bundle: --module-path missing: no such file or directory\n"}}) {
+             "kvx-bundle: --module-path missing: no such file or directory\n"},
+        Case{{"--module", "hello.mod/hello.mod.Nope", "--module-path", "mods"},
+             "kvx-bundle: --module hello.mod/hello.mod.Nope: the main class hello.mod.Nope is not in " + input +
+                 "/mods/hello.mod.jar\n"},
+        Case{{"--module", "hello.mod/hello.mod.Main", "--module-path", "mods:plain"},
+             "kvx-bundle: --module-path: " + input + "/plain/plain.jar: Plain.class is in no package, which a jar "
+             "without module-info.class on the module path may not hold (put the jar on the class path, in the "
+             "input outside the module path)\n"}}) {
     Strings args = {"--name", "Hello"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     ProgramResult refused = bundle(kJdk17, args);

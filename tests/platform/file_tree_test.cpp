@@ -1,10 +1,12 @@
 #include "platform/file_tree.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,88 @@ TEST(CopyTree, RefusesWhatCannotBeCopiedNamingTheFile) {
     EXPECT_EQ(error, dir / "source/" + c.name + ": " + c.reason);
     EXPECT_FALSE(listFilesInTree(dir / "source", &error)) << c.name;
   }
+}
+
+TEST(CheckSelfContainedTree, NamesALinkThatLeadsOutOrWhatIsNoFile) {
+  struct Case {
+    const char* name;
+    void (*arrange)(const std::string& source);
+    std::string reason;  // empty: the tree is its own
+  };
+  const Case cases[] = {
+      {"inside", [](const std::string& s) { fs::create_symlink("../plain", s + "/sub/inside"); }, ""},
+      {"absolute", [](const std::string& s) { fs::create_symlink("/etc/passwd", s + "/sub/absolute"); },
+       "a link that leads out of {} (to /etc/passwd)"},
+      {"climbing", [](const std::string& s) { fs::create_symlink("../../outside", s + "/sub/climbing"); },
+       "a link that leads out of {} (to ../../outside)"},
+      {"fifo", [](const std::string& s) { mkfifo((s + "/sub/fifo").c_str(), 0600); },
+       "not a file, a directory or a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string source = dir / "source";
+    writeFile(source + "/plain", "x");
+    fs::create_directories(source + "/sub");
+    c.arrange(source);
+    std::string error;
+    bool own = checkSelfContainedTree(source, &error);
+    EXPECT_EQ(own, c.reason.empty()) << error;
+    std::string reason = c.reason;
+    if (size_t at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, source);
+    if (!own) EXPECT_EQ(error, source + "/sub/" + c.name + ": " + reason);
+  }
+}
+
+TEST(CopyNewFile, RefusesAFifoOrADeviceWithoutWaitingOnIt) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (std::string from : {dir / "fifo", std::string("/dev/zero")}) {
+    std::string error;
+    EXPECT_FALSE(copyNewFile(from, FilePlace(dir / "copy"), &error));
+    EXPECT_EQ(error, from + ": not a file, a directory or a link");
+    EXPECT_FALSE(fs::exists(dir / "copy"));
+  }
+}
+
+TEST(CopyNewFile, KeepsHolesHoles) {
+  TempDir dir;
+  const off_t size = off_t{1} << 32;
+  writeFile(dir / "sparse", "");
+  fs::resize_file(dir / "sparse", static_cast<uintmax_t>(size) - 4);
+  {
+    std::ofstream tail(dir / "sparse", std::ios::binary | std::ios::in | std::ios::ate);
+    tail << "tail";
+  }
+  std::string error;
+  ASSERT_TRUE(copyNewFile(dir / "sparse", FilePlace(dir / "copy"), &error)) << error;
+  struct stat st;
+  ASSERT_EQ(stat((dir / "copy").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  EXPECT_LT(st.st_blocks * 512, off_t{1} << 20) << "the holes were written out";
+  std::ifstream copy(dir / "copy", std::ios::binary);
+  copy.seekg(size - 4);
+  std::string last(4, '\0');
+  copy.read(last.data(), 4);
+  EXPECT_EQ(last, "tail");
+}
+
+TEST(CopyNewFile, StopsAtAnInterruptionAndLeavesNothing) {
+  TempDir dir;
+  writeFile(dir / "data", std::string(size_t{3} << 20, 'x'));
+  std::string error;
+  std::optional<InterruptionGuard> guard = InterruptionGuard::begin(&error);
+  ASSERT_TRUE(guard) << error;
+  ASSERT_EQ(raise(SIGTERM), 0);  // held back by the guard
+  bool copied = copyNewFile(dir / "data", FilePlace(dir / "copy"), &error, &*guard);
+  sigset_t terminate;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  const struct timespec now = {0, 0};
+  EXPECT_EQ(sigtimedwait(&terminate, nullptr, &now), SIGTERM);  // taken back before the guard lets it through
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(error, dir / "copy: interrupted by SIGTERM");
+  EXPECT_FALSE(fs::exists(dir / "copy"));
 }
 
 TEST(ListFilesInTree, GivesRegularFilesThroughLinksInByteOrder) {

@@ -2,15 +2,18 @@
 // and the modules the runtime will resolve from its module path.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bundle/bundle_options.h"
+#include "bundle/javafx_libraries.h"
 #include "bundle/module_info.h"
 #include "bundle/module_path.h"
 #include "test_support/bundle_arguments.h"
+#include "test_support/temp_dir.h"
 
 namespace kvx::bundle {
 namespace {
@@ -48,6 +51,13 @@ TEST(ModuleOptions, EachRefusalIsOneLineNamingTheOption) {
       {withRequired({"--module", "m/a/b"}),
        "--module \"m/a/b\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)"},
       {withRequired({"--module", ""}), "--module \"\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)"},
+      // The rest of the value would reach the runtime as part of the class's name.
+      {withRequired({"--module", "m.one/m.one.Main -Dx=1"}),
+       "--module \"m.one/m.one.Main -Dx=1\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)"},
+      {withRequired({"--module", "m..one"}),
+       "--module \"m..one\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)"},
+      {withRequired({"--module", "m/1.Main"}),
+       "--module \"m/1.Main\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)"},
       {withRequired({"--module", "m", "--module", "n"}), "--module is given twice"},
   };
   for (const Case& c : cases) test::expectRefused(c.args, c.error);
@@ -127,6 +137,32 @@ TEST(ModulePath, TheRuntimeResolvesWhatTheMainModuleRequires) {
   EXPECT_EQ(namesOf(resolvedModules(modules, "app")), (Args{"javafx.base", "javafx.graphics", "javafx.controls", "app"}));
   EXPECT_EQ(namesOf(resolvedModules(modules, "tool")), (Args{"tool", "lib.auto", "other.auto"}));
   EXPECT_EQ(namesOf(resolvedModules(modules, "absent")), Args{});
+}
+
+// JavaFX's libraries are copied into the application: one beside the jar
+// that is a link out of its folder would ship whatever it names.
+TEST(JavafxLibraries, ALinkOutOfTheJarsFolderIsRefusedNamingIt) {
+  test::TempDir dir;
+  std::string fx = dir / "fx";
+  test::writeFile(fx + "/javafx.graphics.jar", "");
+  test::writeFile(fx + "/libprism_es2.so.1", "");
+  std::filesystem::create_symlink("libprism_es2.so.1", fx + "/libprism_es2.so");
+  std::filesystem::create_symlink("/etc/passwd", fx + "/libglass.so");
+  ModuleFile graphics;
+  graphics.path = fx + "/javafx.graphics.jar";
+  graphics.name = "javafx.graphics";
+  std::optional<NativeLibraries> found;
+  std::string error;
+  EXPECT_FALSE(findJavafxLibraries({graphics}, &found, &error));
+  EXPECT_EQ(error, fx + "/libglass.so: a link that leads out of " + fx +
+                       " (to /etc/passwd); JavaFX's native libraries are copied, never what a link names elsewhere");
+
+  // A link to a file beside it is what a library's versions look like.
+  std::filesystem::remove(fx + "/libglass.so");
+  test::writeFile(fx + "/libglass.so", "");
+  EXPECT_TRUE(findJavafxLibraries({graphics}, &found, &error)) << error;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->files, (Args{"libglass.so", "libprism_es2.so"}));
 }
 
 }  // namespace

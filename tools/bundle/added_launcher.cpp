@@ -18,12 +18,21 @@ bool validLauncherName(const std::string& name) {
 }
 
 bool take(AddedLauncher& l, const std::string& key, const std::string& value, std::string* error) {
+  auto refuse = [&](const std::string& reason) {
+    *error = "--add-launcher " + l.name + "=" + l.file + ": " + key + ": " + reason;
+    return false;
+  };
+  // Blanks and line breaks only part the words of these two; what is left
+  // in a word is written as it is, as every other value is.
   auto words = [&](std::optional<std::vector<std::string>>& into) {
     std::string reason;
     into = splitWords(value, &reason);
-    if (!into) *error = "--add-launcher " + l.name + "=" + l.file + ": " + key + ": " + reason;
-    return into.has_value();
+    if (!into) return refuse(reason);
+    bool control = std::any_of(into->begin(), into->end(), [](const std::string& w) { return holdsControlCharacter(w); });
+    return !control || refuse("a value may not hold control characters");
   };
+  bool splitsIntoWords = key == "arguments" || key == "java-options";
+  if (!splitsIntoWords && holdsControlCharacter(value)) return refuse("a value may not hold control characters");
   if (key == "main-class") {
     l.mainClass = value;
   } else if (key == "main-jar") {

@@ -5,7 +5,9 @@
 
 #include "app_content.h"
 #include "bundle_options.h"
+#include "desktop_entry.h"
 #include "package_options.h"
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "refusal.h"
@@ -29,6 +31,18 @@ bool checkService(const BundleOptions& o, std::string* error) {
   return true;
 }
 
+// What is copied is a file, or a folder of files, folders and links that
+// stay inside it: a FIFO or a device would be read without end, and a link
+// out of the folder would ship whatever it names (a secret of this machine).
+bool checkContentKind(const std::string& path, std::string* error) {
+  if (platform::isDirectory(path)) {
+    std::string reason;
+    return platform::checkSelfContainedTree(path, &reason) || fail(error, "--app-content " + reason);
+  }
+  if (platform::isRegularFile(path)) return true;
+  return fail(error, "--app-content " + path + ": not a file, a folder or a link to one");
+}
+
 bool checkAppContent(const BundleOptions& o, std::string* error) {
   std::vector<std::string> taken = namesTakenBeside(o);
   std::set<std::string> names;
@@ -39,6 +53,7 @@ bool checkAppContent(const BundleOptions& o, std::string* error) {
       return fail(error, "--app-content \"" + path + "\": name a file or folder by its own name");
     }
     if (!platform::entryExists(path)) return fail(error, "--app-content " + path + ": no such file or folder");
+    if (!checkContentKind(path, error)) return false;
     if (std::find(taken.begin(), taken.end(), name) != taken.end()) {
       std::string message = "--app-content ";
       message.append(path).append(": \"").append(name).append("\" is the name of the tree's own ");
@@ -63,6 +78,10 @@ bool checkJlinkOptions(const BundleOptions& o, std::string* error) {
                            (o.runtime == RuntimeSource::None ? "--no-runtime" : "--runtime-image"));
   }
   for (const std::string& option : *o.jlinkOptions) {
+    // jlink would read the options in the file itself, past these checks.
+    if (option.starts_with("@")) {
+      return fail(error, "--jlink-options " + option + ": give jlink's options themselves, not a file of them");
+    }
     std::string name = option.substr(0, option.find('='));
     if (name == "--output" || name == "--add-modules") {
       return fail(error, "--jlink-options: kvx-bundle gives jlink " + name +
@@ -91,16 +110,39 @@ bool checkTemp(const BundleOptions& o, std::string* error) {
   return true;
 }
 
+// Its files become the package's scripts and the tree's files as they are.
 bool checkResourceDir(const BundleOptions& o, std::string* error) {
-  if (!o.resourceDir || platform::isDirectory(*o.resourceDir)) return true;
-  return fail(error, "--resource-dir " + *o.resourceDir + ": no such folder");
+  if (!o.resourceDir) return true;
+  if (!platform::isDirectory(*o.resourceDir)) return fail(error, "--resource-dir " + *o.resourceDir + ": no such folder");
+  std::string reason;
+  return platform::checkSelfContainedTree(*o.resourceDir, &reason) || fail(error, "--resource-dir " + reason);
+}
+
+// The desktop entry is written with a placeholder for the folder the
+// application is installed in, replaced once that is known: a name or a
+// description holding it would have the folder put there as well.
+bool checkDesktopTexts(const BundleOptions& o, std::string* error) {
+  const std::string placeholder = kAppPathPlaceholder;
+  auto check = [&](const std::string& what, const std::string& text) {
+    if (text.find(placeholder) == std::string::npos) return true;
+    return fail(error, what + " \"" + text + "\": \"" + placeholder +
+                           "\" stands for the installation's folder in the desktop entry and may not be part of it");
+  };
+  if (!check("--name", o.name) || (o.description && !check("--description", *o.description))) return false;
+  for (const AddedLauncher& launcher : o.addedLaunchers) {
+    if (launcher.description &&
+        !check("--add-launcher " + launcher.name + "=" + launcher.file + ": description", *launcher.description)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 bool checkBuildOptions(const BundleOptions& options, std::string* error) {
   return checkService(options, error) && checkAppContent(options, error) && checkJlinkOptions(options, error) &&
-         checkTemp(options, error) && checkResourceDir(options, error);
+         checkTemp(options, error) && checkResourceDir(options, error) && checkDesktopTexts(options, error);
 }
 
 }  // namespace kvx::bundle

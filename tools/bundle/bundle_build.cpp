@@ -70,10 +70,14 @@ bool copyInput(const Build& b) { return b.copy(b.options.input, b.plan.layout.in
 bool copyAppContent(const Build& b) {
   for (const std::string& content : b.options.appContent) {
     std::string place = appContentPlace(b.options.type, content);
-    bool copied = platform::isDirectory(content)
-                      ? b.copy(content, place)
-                      : b.makeParentOf(place) && platform::copyNewFile(content, b.at(place), b.error);
-    if (!copied) return false;
+    if (platform::isDirectory(content)) {
+      if (!b.copy(content, place)) return false;
+      continue;
+    }
+    std::string detail = content;
+    StepLog::Step step = b.log.begin("copy", detail.append(" to ").append(place));
+    if (!b.makeParentOf(place) || !platform::copyNewFile(content, b.at(place), b.error, b.interruptions)) return false;
+    step.done();
   }
   return true;
 }

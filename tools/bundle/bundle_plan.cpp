@@ -28,6 +28,15 @@ bool planStub(const BundleOptions& options, BundlePlan& plan, std::string* error
   return embed::checkPlainStub(plan.stub, error);
 }
 
+// The launcher replaces "${…}" in class path entries by variables, and has
+// no way to write the two characters themselves.
+bool checkClassPathJar(const std::string& input, const std::string& jar, std::string* error) {
+  if (jar.find("${") == std::string::npos) return true;
+  return fail(error, platform::joinPath(input, jar) +
+                         ": a jar whose path holds \"${\" cannot stand on a class path: the launcher would read it "
+                         "as a variable");
+}
+
 bool planInput(const BundleOptions& options, BundlePlan& plan, std::string* error) {
   if (!platform::isDirectory(options.input)) return fail(error, "--input " + options.input + ": no such directory");
   std::optional<std::vector<std::string>> files = platform::listFilesInTree(options.input, error);
@@ -40,6 +49,12 @@ bool planInput(const BundleOptions& options, BundlePlan& plan, std::string* erro
     }
     if (file.ends_with(".jar")) plan.jars.push_back(file);
     if (file.starts_with(std::string(app_layout::kMessagesBundle) + "/")) plan.inputHasMessages = true;
+  }
+  // Without --class-path every jar goes on it.
+  if (!options.classPath) {
+    for (const std::string& jar : plan.jars) {
+      if (!checkClassPathJar(options.input, jar, error)) return false;
+    }
   }
   auto withColon = std::find_if(plan.jars.begin(), plan.jars.end(),
                                 [](const std::string& jar) { return jar.find(':') != std::string::npos; });
@@ -88,6 +103,38 @@ bool planTarget(const BundleOptions& options, BundlePlan& plan, std::string* err
   if (std::optional<std::string> link = platform::pathIntoDirectory(options.input, reached)) {
     return fail(error, "--input " + options.input + ": " + platform::joinPath(options.input, *link) +
                            " leads to --dest " + options.dest + " or above it: the application would be copied into itself");
+  }
+  return true;
+}
+
+bool inside(const std::string& path, const std::string& folder) {
+  return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
+}
+
+// The work folder must lie apart from what is read and what is made: in the
+// input it would be copied into itself, and DEST (or the package's own
+// path) would have the finished package meet the one being made.
+bool planTemp(const BundleOptions& options, const BundlePlan& plan, std::string* error) {
+  if (!options.temp || options.temp->empty()) return true;
+  std::string temp = resolvedAsFarAsItExists(*options.temp);
+  std::string input = resolvedAsFarAsItExists(options.input);
+  std::string dest = resolvedAsFarAsItExists(options.dest);
+  const std::string shown = "--temp " + *options.temp;
+  if (inside(temp, input) || inside(input, temp)) {
+    return fail(error, shown + ": the work folder and --input " + options.input +
+                           " may not lie one inside the other: the input would be copied into itself");
+  }
+  if (temp == dest || inside(dest, temp) || inside(temp, resolvedAsFarAsItExists(plan.target))) {
+    return fail(error, shown + ": the work folder may not be --dest " + options.dest +
+                           ", lie above it or be the package " + plan.target + " itself");
+  }
+  std::string reached = temp;
+  while (!platform::isDirectory(reached) && reached != "/" && !reached.empty()) {
+    reached = platform::deletingLastPathComponent(reached);
+  }
+  if (std::optional<std::string> link = platform::pathIntoDirectory(options.input, reached)) {
+    return fail(error, "--input " + options.input + ": " + platform::joinPath(options.input, *link) + " leads to " +
+                           shown + " or above it: the input would be copied into itself");
   }
   return true;
 }
@@ -147,7 +194,8 @@ bool planMain(const BundleOptions& options, BundlePlan& plan, const StepLog& log
   }
   std::optional<MainClassChoice> main =
       chooseMainClass({options.input, plan.jars, options.mainJar, options.mainClass}, error);
-  if (!main) return false;
+  // The main jar goes on the class path even when --class-path leaves it out.
+  if (!main || !checkClassPathJar(options.input, main->mainJar, error)) return false;
   plan.main = *main;
   log.note("main class " + plan.main.mainClass + " in " + plan.main.mainJar + ", for Java " +
            plan.main.minimumJava + " or later");
@@ -208,7 +256,8 @@ bool planDocumentsAndLaunchers(const BundleOptions& options, BundlePlan& plan, c
 std::optional<BundlePlan> planBundle(const BundleOptions& options, const StepLog& log, std::string* error) {
   BundlePlan plan;
   plan.layout = layoutFor(options.type, options.name);
-  if (!planStub(options, plan, error) || !planInput(options, plan, error) || !planTarget(options, plan, error)) {
+  if (!planStub(options, plan, error) || !planInput(options, plan, error) || !planTarget(options, plan, error) ||
+      !planTemp(options, plan, error)) {
     return std::nullopt;
   }
   if (!planMain(options, plan, log, error)) return std::nullopt;

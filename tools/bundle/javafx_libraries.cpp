@@ -74,6 +74,27 @@ std::vector<std::string> librariesIn(const std::string& directory, const std::ve
   return files;
 }
 
+bool linkOutRefusal(const std::string& directory, const std::string& path, std::string* error) {
+  *error = path + ": a link that leads out of " + directory + " (to " + platform::readLink(path).value_or("nothing") +
+           "); JavaFX's native libraries are copied, never what a link names elsewhere";
+  return false;
+}
+
+// A library that is a link leading out of its folder would ship whatever it
+// names (any file of this machine) as part of the application.
+bool checkLinksStayBeside(const std::string& directory, const std::vector<std::string>& files, std::string* error) {
+  std::optional<std::string> folder = platform::resolveSymlinks(directory);
+  for (const std::string& file : files) {
+    std::string path = platform::joinPath(directory, file);
+    if (!platform::isSymbolicLink(path)) continue;
+    std::optional<std::string> target = platform::resolveSymlinks(path);
+    if (!folder || !target || platform::deletingLastPathComponent(*target) != *folder) {
+      return linkOutRefusal(directory, path, error);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool findJavafxLibraries(const std::vector<ModuleFile>& modules, std::optional<NativeLibraries>* found,
@@ -85,7 +106,7 @@ bool findJavafxLibraries(const std::vector<ModuleFile>& modules, std::optional<N
   for (const std::string& directory : candidates) {
     if (!platform::fileExists(platform::joinPath(directory, "libglass.so"))) continue;
     *found = NativeLibraries{directory, librariesIn(directory, modules)};
-    return true;
+    return checkLinksStayBeside(directory, (*found)->files, error);
   }
   std::string looked;
   for (const std::string& directory : candidates) looked += (looked.empty() ? "" : ", ") + directory;

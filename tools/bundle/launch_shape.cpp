@@ -25,6 +25,8 @@ std::vector<std::string> entriesOf(const std::string& classPath) {
 std::string outsideInputReason(const std::string& path) {
   if (path.empty()) return "an empty entry";
   if (path.starts_with("/")) return "\"" + path + "\" is absolute; give it relative to --input";
+  // The launcher would read it as a variable, having no way to write "${" itself.
+  if (path.find("${") != std::string::npos) return "\"" + path + "\" holds \"${\", which the launcher reads as a variable";
   for (size_t start = 0; start <= path.size();) {
     size_t slash = std::min(path.find('/', start), path.size());
     if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) {
@@ -33,6 +35,18 @@ std::string outsideInputReason(const std::string& path) {
     start = slash + 1;
   }
   return "";
+}
+
+// Whether a relative path, read part by part, ever climbs above where it
+// starts ("a/../.." does; "a/../b" does not).
+bool climbsAbove(const std::string& path) {
+  int depth = 0;
+  for (std::string_view part : splitAt(path, '/')) {
+    if (part.empty() || part == ".") continue;
+    depth += part == ".." ? -1 : 1;
+    if (depth < 0) return true;
+  }
+  return false;
 }
 
 bool checkInsideInput(const char* option, const std::string& path, std::string* error) {
@@ -58,6 +72,13 @@ bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error) {
   }
   if (options.workingDir && options.workingDir->empty()) {
     return fail(error, "--working-dir needs a directory (\".\" for the input's own)");
+  }
+  // The launcher takes a relative one below the input's copy; above it lie
+  // the installation's own folders, which differ from one machine to the next.
+  if (options.workingDir && !options.workingDir->starts_with("/") && !options.workingDir->starts_with("${") &&
+      climbsAbove(*options.workingDir)) {
+    return fail(error, "--working-dir \"" + *options.workingDir +
+                           "\" leaves the input; give a folder inside it, an absolute path or one beginning with ${");
   }
   if (options.classPath && options.module) {
     return fail(error, "--class-path and --module exclude each other: a modular application's other jars "

@@ -1,8 +1,34 @@
 #include "module_options.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "refusal.h"
 
 namespace kvx::bundle {
+namespace {
+
+// Names as Java writes them: parts of letters, digits, "_" and "$" (any
+// letter outside ASCII too) joined by dots. Anything else (a blank, "=")
+// would reach the runtime as part of the name and fail every start.
+bool isJavaName(std::string_view name) {
+  bool partBegun = false;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '.') {
+      if (!partBegun) return false;
+      partBegun = false;
+    } else if (std::isalnum(byte) != 0 || c == '_' || c == '$' || byte >= 0x80) {
+      if (!partBegun && std::isdigit(byte) != 0) return false;
+      partBegun = true;
+    } else {
+      return false;
+    }
+  }
+  return partBegun;
+}
+
+}  // namespace
 
 std::string moduleNameOf(const std::string& module) { return module.substr(0, module.find('/')); }
 
@@ -13,7 +39,10 @@ bool checkModuleOptions(const BundleOptions& options, std::string* error) {
   }
   const std::string& module = *options.module;
   size_t slash = module.find('/');
-  if (module.empty() || slash == 0 || slash + 1 == module.size() || module.find('/', slash + 1) != std::string::npos) {
+  bool javaNames = isJavaName(moduleNameOf(module)) &&
+                   (slash == std::string::npos || isJavaName(std::string_view(module).substr(slash + 1)));
+  if (module.empty() || slash == 0 || slash + 1 == module.size() || module.find('/', slash + 1) != std::string::npos ||
+      !javaNames) {
     return fail(error, "--module \"" + module + "\": a module name, or NAME/CLASS (hello.app or hello.app/hello.Main)");
   }
   if (options.mainJar) {

@@ -28,6 +28,20 @@ std::optional<std::string> declarationEntry(const JarArchive& jar) {
   return std::nullopt;
 }
 
+// A jar without a module declaration becomes an automatic module, whose
+// packages come from its classes; a class outside any package has the
+// runtime refuse the whole module path at every start.
+bool checkAutomaticPackages(const JarArchive& jar, std::string* error) {
+  for (const std::string& entry : jar.entryNames()) {
+    if (entry.ends_with(".class") && entry.find('/') == std::string::npos) {
+      return fail(error, "--module-path: " + jar.path() + ": " + entry +
+                             " is in no package, which a jar without module-info.class on the module path may not "
+                             "hold (put the jar on the class path, in the input outside the module path)");
+    }
+  }
+  return true;
+}
+
 bool describeJar(ModuleFile& module, std::string* error) {
   std::optional<JarArchive> jar = JarArchive::open(module.path, error);
   if (!jar) return false;
@@ -43,6 +57,7 @@ bool describeJar(ModuleFile& module, std::string* error) {
     module.classFileMajor = info->classFileMajor;
     return true;
   }
+  if (!checkAutomaticPackages(*jar, error)) return false;
   std::string ignored;
   std::optional<std::string> manifest = jar->hasEntry("META-INF/MANIFEST.MF")
                                             ? jar->readEntry("META-INF/MANIFEST.MF", 1 << 20, &ignored)

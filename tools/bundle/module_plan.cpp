@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app_format/app_layout.h"
+#include "jar_archive.h"
 #include "java_version.h"
 #include "module_options.h"
 #include "platform/paths.h"
@@ -38,6 +39,29 @@ bool chooseMainClass(const std::string& mainModule, const ModuleFile& module, Mo
     plan.mainClass = mainModule;
   }
   return true;
+}
+
+// The class must be in the main module, or the runtime cannot start it. A
+// jmod is left to jlink, which reads it; a jar is looked into here.
+bool checkMainClassInModule(const std::string& mainModule, const ModuleFile& module, const std::string& mainClass,
+                            std::string* error) {
+  if (!module.path.ends_with(".jar")) return true;
+  std::optional<JarArchive> jar = JarArchive::open(module.path, error);
+  if (!jar) return false;
+  std::string entry = mainClass;
+  std::replace(entry.begin(), entry.end(), '.', '/');
+  entry += ".class";
+  if (jar->hasEntry(entry)) return true;
+  // A multi-release jar may hold it under META-INF/versions/N/ only.
+  const std::string versions = "META-INF/versions/";
+  for (const std::string& name : jar->entryNames()) {
+    if (!name.starts_with(versions) || !name.ends_with("/" + entry)) continue;
+    std::string_view release = std::string_view(name).substr(versions.size(), name.size() - versions.size() - entry.size() - 1);
+    if (!release.empty() && std::all_of(release.begin(), release.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return fail(error, "--module " + mainModule + ": the main class " + mainClass + " is not in " + module.path);
 }
 
 // Files brought from outside the input share one folder, so their names must differ.
@@ -78,7 +102,8 @@ std::optional<ModulePlan> planModules(const BundleOptions& options, const std::v
              moduleList(plan.modules) + ")";
     return std::nullopt;
   }
-  if (!chooseMainClass(plan.mainModule, *main, plan, error) || !checkFolderNames(plan.modules, error)) {
+  if (!chooseMainClass(plan.mainModule, *main, plan, error) ||
+      !checkMainClassInModule(plan.mainModule, *main, plan.mainClass, error) || !checkFolderNames(plan.modules, error)) {
     return std::nullopt;
   }
   plan.minimumJava = javaVersionForClassFile(std::max(main->classFileMajor, kFirstModularClassFile));

@@ -156,6 +156,10 @@ std::optional<Properties> readPropertiesFile(const std::string& path, std::strin
   return properties;
 }
 
+bool holdsControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 std::optional<std::vector<std::string>> splitWords(const std::string& value, std::string* error) {
   std::vector<std::string> words;
   std::optional<std::string> word;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,10 @@ std::optional<Properties> readPropertiesFile(const std::string& path, std::strin
 // Words of a value as the packaging tool splits "arguments" and
 // "java-options": at blanks, with "double" or 'single' quotes keeping a
 // word whole. nullopt with *error for a quote left open.
+// Whether text holds a control character (below U+0020, or DEL), which a
+// value written into a desktop entry or a configuration may not.
+bool holdsControlCharacter(std::string_view text);
+
 std::optional<std::vector<std::string>> splitWords(const std::string& value, std::string* error);
 
 }  // namespace kvx::bundle

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -22,22 +23,71 @@ bool fail(std::string* error, const std::string& path, const std::string& what, 
   return false;
 }
 
-bool copyBytes(int from, int to) {
-  for (;;) {
-    ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
-    if (n == 0) return true;
-    if (n > 0 || errno == EINTR) continue;
-    // Between file systems, or where the call is missing: copy by hand.
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-    break;
+// The pieces a copy moves between two looks for an interruption: small
+// enough that one is done well within a second even on a slow disk.
+constexpr off_t kCopyPiece = off_t{8} << 20;
+
+bool interrupted(const InterruptionGuard* interruptions) {
+  return interruptions != nullptr && interruptions->heldSignal() != 0;
+}
+
+// Copies [at, end) of from into the same place of to; false with errno set.
+// A source that turns out shorter ends the copy where it ends (*end moves).
+bool copyRange(int from, int to, off_t at, off_t* end, const InterruptionGuard* interruptions) {
+  bool byHand = false;
+  while (at < *end) {
+    if (interrupted(interruptions)) {
+      errno = EINTR;
+      return false;
+    }
+    size_t piece = static_cast<size_t>(std::min(kCopyPiece, *end - at));
+    off_t in = at;
+    off_t out = at;
+    ssize_t n = byHand ? -1 : copy_file_range(from, &in, to, &out, piece, 0);
+    if (n < 0 && !byHand && errno == EINTR) continue;
+    if (n < 0) {
+      // Between file systems, or where the call is missing: copy by hand.
+      if (!byHand && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+      byHand = true;
+      char buffer[65536];
+      n = pread(from, buffer, std::min(piece, sizeof buffer), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      for (ssize_t written = 0; written < n;) {
+        ssize_t w = pwrite(to, buffer + written, static_cast<size_t>(n - written), at + written);
+        if (w < 0 && errno != EINTR) return false;
+        if (w > 0) written += w;
+      }
+    }
+    if (n == 0) {
+      *end = at;
+      return true;
+    }
+    at += n;
   }
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
-    if (!detail::writeAll(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
+  return true;
+}
+
+// Copies the size bytes of from that hold data and leaves its holes holes,
+// so that a sparse file stays so; the size is the one the file had when the
+// copy began, so a file that keeps growing cannot keep the copy going.
+bool copyBytes(int from, int to, off_t size, const InterruptionGuard* interruptions) {
+  off_t at = 0;
+  while (at < size) {
+    off_t data = lseek(from, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole is left
+    off_t hole = data < 0 ? size : lseek(from, data, SEEK_HOLE);
+    if (data < 0) data = at;                // no holes known here: all of it is data
+    if (hole < 0 || hole > size) hole = size;
+    off_t end = hole;
+    if (!copyRange(from, to, data, &end, interruptions)) return false;
+    if (end < hole) {
+      size = end;
+      break;
+    }
+    at = hole;
   }
+  return ftruncate(to, size) == 0;
 }
 
 bool isDirectoryAt(int at, const std::string& path) {
@@ -126,13 +176,21 @@ bool writeNewFile(const FilePlace& place, std::string_view bytes, uint32_t mode,
   return written || fail(error, place.shown(), "cannot be written", code);
 }
 
-bool copyNewFile(const std::string& from, const FilePlace& to, std::string* error) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+bool copyNewFile(const std::string& from, const FilePlace& to, std::string* error,
+                 const InterruptionGuard* interruptions) {
+  // Without O_NONBLOCK a FIFO would hold the open until a writer came; the
+  // check of its type then refuses it as it refuses a device.
+  int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   struct stat st;
   if (in < 0 || fstat(in, &st) != 0) {
     int code = errno;
     if (in >= 0) close(in);
     return fail(error, from, "cannot be read", code);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(in);
+    *error = from + ": not a file, a directory or a link";
+    return false;
   }
   int out = openat(to.directory(), to.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
@@ -140,7 +198,7 @@ bool copyNewFile(const std::string& from, const FilePlace& to, std::string* erro
     close(in);
     return fail(error, to.shown(), "cannot be written", code);
   }
-  bool copied = copyBytes(in, out) && fchmod(out, st.st_mode & 0777) == 0;
+  bool copied = copyBytes(in, out, st.st_size, interruptions) && fchmod(out, st.st_mode & 0777) == 0;
   int code = errno;
   close(in);
   if (close(out) != 0 && copied) {
@@ -150,6 +208,10 @@ bool copyNewFile(const std::string& from, const FilePlace& to, std::string* erro
   if (copied) return true;
   // A half-written copy is never left behind as if it were one.
   unlinkat(to.directory(), to.path().c_str(), 0);
+  if (interrupted(interruptions)) {
+    *error = to.shown() + ": interrupted by " + signalName(interruptions->heldSignal());
+    return false;
+  }
   return fail(error, to.shown(), "cannot be written", code);
 }
 

@@ -154,8 +154,32 @@ bool copyEntry(TreeCopy& copy, const std::string& relative, const FilePlace& to)
     if (linkStaysInside(relative, *target)) return createSymbolicLink(*target, to, copy.error);
   }
   if (S_ISDIR(st.st_mode)) return copyDirectory(copy, relative, to, st);
-  if (S_ISREG(st.st_mode)) return copyNewFile(from, to, copy.error);
+  if (S_ISREG(st.st_mode)) return copyNewFile(from, to, copy.error, copy.options.interruptions);
   return failPlain(copy.error, from, "not a file, a directory or a link");
+}
+
+bool checkSelfContainedInto(const std::string& root, const std::string& relative, std::string* error) {
+  std::string directory = joinPath(root, relative);
+  std::optional<std::vector<std::string>> names = entryNames(directory, error);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    std::string inside = joinPath(relative, name);
+    std::string path = joinPath(root, inside);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return fail(error, path, "cannot be read", errno);
+    if (S_ISLNK(st.st_mode)) {
+      std::optional<std::string> target = readLink(path);
+      if (!target) return fail(error, path, "cannot be read", errno);
+      if (!linkStaysInside(inside, *target)) {
+        return failPlain(error, path, "a link that leads out of " + root + " (to " + *target + ")");
+      }
+    } else if (S_ISDIR(st.st_mode)) {
+      if (!checkSelfContainedInto(root, inside, error)) return false;
+    } else if (!S_ISREG(st.st_mode)) {
+      return failPlain(error, path, "not a file, a directory or a link");
+    }
+  }
+  return true;
 }
 
 // The entry names of the directory at place, never following a link to it.
@@ -241,6 +265,13 @@ bool copyTree(const std::string& from, const FilePlace& to, std::string* error, 
   if (!statFollowing(from, &st, error)) return false;
   if (!S_ISDIR(st.st_mode)) return failPlain(error, from, "not a directory");
   return copyDirectory(copy, "", to, st);
+}
+
+bool checkSelfContainedTree(const std::string& root, std::string* error) {
+  struct stat st;
+  if (!statFollowing(root, &st, error)) return false;
+  if (!S_ISDIR(st.st_mode)) return failPlain(error, root, "not a directory");
+  return checkSelfContainedInto(root, "", error);
 }
 
 bool removeTree(const FilePlace& place, std::string* error) { return removeEntry(place, error); }
