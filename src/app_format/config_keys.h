@@ -76,6 +76,7 @@ inline constexpr Key kConfigFileId{"kvx.configFileId", TopLevel, String, EndsThe
 inline constexpr Key kStartupCache{"kvx.startupCache", TopLevel, Boolean, EndsTheStart};
 inline constexpr Key kService{"kvx.service", TopLevel, String, CountsAsAbsent};
 inline constexpr Key kKeepWorkingDirectory{"kvx.keepWorkingDirectory", TopLevel, Boolean, EndsTheStart};
+inline constexpr Key kRequireWorkingDirectory{"kvx.requireWorkingDirectory", TopLevel, Boolean, EndsTheStart};
 inline constexpr Key kArgumentsOnlyWhenNone{"kvx.argumentsOnlyWhenNone", TopLevel, Boolean, EndsTheStart};
 inline constexpr Key kAppDir{"kvx.appDir", TopLevel, String, EndsTheStart};
 inline constexpr Key kMainModule{"kvx.mainModule", TopLevel, String, EndsTheStart};
@@ -98,7 +99,7 @@ inline constexpr Key kAllKeys[] = {
     kName, kExecutable, kIdentifier, kIconFile, kPackageType, kInfoDictionaryVersion, kShortVersion,
     kVersion, kGetInfo, kDocumentTypes, kVendor, kMinVersion, kMaxVersion, kAllowBeta,
     kAllowPassthrough, kAppId, kBaseDir, kInSingleBundle, kLauncherDir, kConfigFileId, kStartupCache,
-    kService, kKeepWorkingDirectory, kArgumentsOnlyWhenNone, kAppDir, kMainModule, kJavaVM,
+    kService, kKeepWorkingDirectory, kRequireWorkingDirectory, kArgumentsOnlyWhenNone, kAppDir, kMainModule, kJavaVM,
     kMainClass, kClassPath, kModulePath, kVMOptions, kVersionSpecificVMOptions, kArguments,
     kWorkingDirectory, kSplashFile, kStartOnMainThread, kSearchSequence,
 };

@@ -22,5 +22,8 @@ inline constexpr const char* kLauncherLocationErrorKey = "kvx.LauncherLocationEr
 // the last lines the runtime and the application wrote to standard error.
 inline constexpr const char* kRuntimeFailedKey = "kvx.RuntimeFailedError";
 inline constexpr const char* kRuntimeCrashedKey = "kvx.RuntimeCrashedError";
+// The configured working folder cannot be entered, and the configuration
+// asks for no start elsewhere; infos: the folder, why.
+inline constexpr const char* kWorkingDirectoryErrorKey = "kvx.WorkingDirectoryError";
 
 }  // namespace kvx

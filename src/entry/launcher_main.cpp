@@ -84,6 +84,9 @@ int runConfiguredRoad(RunState& run) {
   } catch (const MessageError& e) {
     displayError(run, e.key(), e.info1(), e.info2());
   } catch (const ValueTypeError& e) {
+    // Told as the packager's mistake it is, but still logged as every
+    // exception that ends a start is, whatever the trace setting.
+    KVX_ALWAYS_LOG("%s: %s", e.name().c_str(), e.reason().c_str());
     traceStack(e);
     displayError(run, kConfigurationErrorKey, e.reason());
   } catch (const PlatformException& e) {

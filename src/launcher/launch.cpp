@@ -1,5 +1,7 @@
 // Opening the chosen runtime's launch library and handing the process over to it.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/exception.h"
 #include "app_format/message_keys.h"
@@ -9,11 +11,13 @@
 #include "launcher/messages.h"
 #include "platform/bundle.h"
 #include "platform/dynamic_library.h"
+#include "platform/environment.h"
 #include "platform/error_output_watch.h"
 #include "platform/notice.h"
 #include "run/diagnostic_log.h"
 #include "run/globals.h"
 #include "run/kept_until_exit.h"
+#include "startup_cache/launch_options.h"
 
 namespace kvx {
 namespace {
@@ -27,25 +31,43 @@ bool isWorthANotice(int status, const std::string& lastLines) {
   return !lastLines.empty();
 }
 
+// Where the options tell the runtime to write its crash report. The runtime
+// reads JAVA_TOOL_OPTIONS first, then its command line, then _JAVA_OPTIONS,
+// and the last one counts.
+std::optional<std::string> errorFileOption(int argc, char** argv, int end) {
+  constexpr std::string_view kErrorFile = "-XX:ErrorFile=";
+  StringList options = splitVariableOptions(platform::getEnv("JAVA_TOOL_OPTIONS").value_or(""));
+  for (int i = 1; i < end && i < argc; ++i) options.emplace_back(argv[i]);
+  for (std::string& option : splitVariableOptions(platform::getEnv("_JAVA_OPTIONS").value_or(""))) {
+    options.push_back(std::move(option));
+  }
+  std::optional<std::string> errorFile;
+  for (std::string_view option : options) {
+    if (option.starts_with(kErrorFile)) errorFile = std::string(option.substr(kErrorFile.size()));
+  }
+  return errorFile;
+}
+
 // A desktop user who started the application from a menu never sees its
 // standard error: when the runtime ends it with a failure (a main class it
 // cannot find, an option it refuses, an exception out of main), its last
 // lines are shown in a notice. On a terminal, or on the command-line road,
-// the person reads them where they are.
-void showRuntimeFailuresToDesktopUsers(const RunState& run) {
-  if (!run.guiLauncher || run.commandLine || platform::standardErrorIsTerminal() || !platform::hasGraphicalSession()) {
-    return;
-  }
+// the person reads them where they are. A crash is told also without a
+// desktop, on standard error: the runtime writes its own words about it to
+// standard output, which is seldom kept beside the errors.
+void showRuntimeFailuresToDesktopUsers(const RunState& run, const std::optional<std::string>& errorFile) {
+  if (!run.guiLauncher || run.commandLine || platform::standardErrorIsTerminal()) return;
+  const bool desktop = platform::hasGraphicalSession();
   constexpr size_t kLinesShown = 12;
   std::string error;
-  auto show = [&run](const platform::FailedExit& end) {
+  auto show = [&run, desktop](const platform::FailedExit& end) {
     if (end.crashReport) {
       displayError(run, kRuntimeCrashedKey, *end.crashReport, end.lastLines);
-    } else if (end.status && isWorthANotice(*end.status, end.lastLines)) {
+    } else if (desktop && end.status && isWorthANotice(*end.status, end.lastLines)) {
       displayError(run, kRuntimeFailedKey, std::to_string(*end.status), end.lastLines);
     }
   };
-  if (!platform::watchErrorOutput(kLinesShown, show, &error)) KVX_TRACE("%@", error.c_str());
+  if (!platform::watchErrorOutput(kLinesShown, errorFile, show, &error)) KVX_TRACE("%@", error.c_str());
 }
 
 // The plug-in runtime's library lies where the plug-in keeps it, not in the
@@ -96,7 +118,7 @@ int Launcher::launch() {
   // and no window system on this platform reads the setting: nothing to write.
 
   traceVector(argc, argv);
-  showRuntimeFailuresToDesktopUsers(run);
+  showRuntimeFailuresToDesktopUsers(run, errorFileOption(argc, argv, mainClassEntry.value_or(argc)));
   // Set once, here: the launch library keeps the pointer, and a re-entry
   // into main reads it from another thread.
   launchJavaVersion = copyKeptUntilExit(runtime->launchVersion);

@@ -19,7 +19,10 @@ void appendCommandLineParameters(const std::vector<std::string>& arguments, bool
     const std::string& argument = arguments[index];
     if (isProcessSerialNumber(index, argument)) continue;
     KVX_TRACE("cl arg: %@ ", argument.c_str());
-    if (allowPassthrough && argument.starts_with("-J")) {
+    if (allowPassthrough && argument == "-J") {
+      // An empty option would reach the runtime as its main class.
+      KVX_TRACE("cl arg -J names no option, ignored");
+    } else if (allowPassthrough && argument.starts_with("-J")) {
       options.push_back(argument.substr(2));
     } else {
       args.push_back(argument);

@@ -69,6 +69,10 @@ class JavaParameters {
   void readOptionsFileAt(const std::string& filePath, StringList& options, ClassPathDraft& classPath);
   void applyOptionLine(const std::string& line, const std::string& fileDirectory, StringList& options,
                        ClassPathDraft& classPath);
+  // The user's own options file, read only when it is the user's alone.
+  void readUserOptionsFile(StringList& options, ClassPathDraft& classPath);
+  void readOptionLines(const std::string& filePath, const std::string& text, StringList& options,
+                       ClassPathDraft& classPath);
 
   const RunState& run_;
   const RuntimeChoice& runtime_;
@@ -79,7 +83,8 @@ class JavaParameters {
 
 // Appends arguments (element 0 the program's path, which is skipped) to
 // args, or, when allowPassthrough is set and an argument begins with "-J",
-// the rest of that argument to options. Arguments are handed on unchanged.
+// the rest of that argument to options; a bare "-J" goes to neither. Arguments
+// are handed on unchanged.
 void appendCommandLineParameters(const std::vector<std::string>& arguments, bool allowPassthrough,
                                  std::vector<std::string>& options, std::vector<std::string>& args);
 

@@ -83,14 +83,17 @@ void JavaParameters::readOptionsFileInto(const OptString& path, StringList& opti
 void JavaParameters::readOptionsFileAt(const std::string& filePath, StringList& options,
                                        ClassPathDraft& classPath) {
   KVX_TRACE("option file %@", filePath.c_str());
-  pass_.read(filePath, [&](const std::string& text) {
-    const std::string fileDirectory = platform::deletingLastPathComponent(filePath);
-    for (std::string_view rawLine : splitAtAny(text, "\r\n")) {
-      const std::string line(trimBlanks(rawLine));
-      KVX_TRACE("option %@", line.c_str());
-      if (!line.empty() && line[0] != '#') applyOptionLine(line, fileDirectory, options, classPath);
-    }
-  });
+  pass_.read(filePath, [&](const std::string& text) { readOptionLines(filePath, text, options, classPath); });
+}
+
+void JavaParameters::readOptionLines(const std::string& filePath, const std::string& text, StringList& options,
+                                     ClassPathDraft& classPath) {
+  const std::string fileDirectory = platform::deletingLastPathComponent(filePath);
+  for (std::string_view rawLine : splitAtAny(text, "\r\n")) {
+    const std::string line(trimBlanks(rawLine));
+    KVX_TRACE("option %@", line.c_str());
+    if (!line.empty() && line[0] != '#') applyOptionLine(line, fileDirectory, options, classPath);
+  }
 }
 
 OptString JavaParameters::addPredefinedOptions(const std::optional<StringList>& list, StringList& options,

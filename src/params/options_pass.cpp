@@ -16,10 +16,10 @@ constexpr size_t kMaxIncludeDepth = 64;
 
 }  // namespace
 
-const std::string* OptionsPass::enter(const std::string& path) {
+const std::string* OptionsPass::enter(const std::string& path, const Given* given) {
   const size_t file = fileAt(path);
   if (!mayNest(file, path)) return nullptr;
-  const File& known = readOnce(file, path);
+  const File& known = readOnce(file, path, given);
   if (!known.text || !mayTakeIn(known.text->size(), path)) return nullptr;
   filesBeingRead_.push_back(file);
   return &*known.text;
@@ -37,7 +37,7 @@ size_t OptionsPass::fileAt(const std::string& path) {
 
 // Only regular files are read (platform::readFile): a FIFO, a device or a
 // directory named as an options file is unreadable, with the reason traced.
-const OptionsPass::File& OptionsPass::readOnce(size_t number, const std::string& path) {
+const OptionsPass::File& OptionsPass::readOnce(size_t number, const std::string& path, const Given* given) {
   File& file = files_[number];
   if (file.read) {
     if (file.text) {
@@ -50,8 +50,11 @@ const OptionsPass::File& OptionsPass::readOnce(size_t number, const std::string&
   file.read = true;
   std::string unreadable;
   std::optional<std::string> bytes =
-      platform::readFile(path, platform::read_limit::kOptionsFile, &unreadable);
-  if (!bytes) {
+      given ? given->bytes : platform::readFile(path, platform::read_limit::kOptionsFile, &unreadable);
+  if (!bytes && given) {
+    file.problem = given->problem;
+    KVX_TRACE("options file %@ not used: %@", path.c_str(), given->problem.c_str());
+  } else if (!bytes) {
     if (platform::fileExists(path)) {
       file.problem = "cannot be read: " + unreadable;
       KVX_TRACE("options file %@ cannot be read: %@", path.c_str(), unreadable.c_str());

@@ -34,10 +34,19 @@ class OptionsPass {
   // being read.
   template <typename ReadLines>
   void read(const std::string& path, ReadLines&& readLines) {
-    const std::string* text = enter(path);
-    if (!text) return;
-    Leaving leaving{*this};
-    readLines(*text);
+    readThrough(path, nullptr, readLines);
+  }
+
+  // The bytes of a file its caller has read itself, under rules of its own;
+  // nullopt when they refused it, problem then saying why.
+  struct Given {
+    std::optional<std::string> bytes;
+    std::string problem;
+  };
+  // As read, with the file's bytes as given instead of read from path.
+  template <typename ReadLines>
+  void read(const std::string& path, const Given& given, ReadLines&& readLines) {
+    readThrough(path, &given, readLines);
   }
 
  private:
@@ -53,9 +62,17 @@ class OptionsPass {
     std::string problem;
   };
 
-  const std::string* enter(const std::string& path);
+  template <typename ReadLines>
+  void readThrough(const std::string& path, const Given* given, ReadLines& readLines) {
+    const std::string* text = enter(path, given);
+    if (!text) return;
+    Leaving leaving{*this};
+    readLines(*text);
+  }
+
+  const std::string* enter(const std::string& path, const Given* given);
   size_t fileAt(const std::string& path);
-  const File& readOnce(size_t file, const std::string& path);
+  const File& readOnce(size_t file, const std::string& path, const Given* given);
   bool mayNest(size_t file, const std::string& path) const;
   bool mayTakeIn(size_t bytes, const std::string& path);
 

@@ -3,6 +3,8 @@
 // command line, in one fixed order.
 #include <algorithm>
 
+#include "app_format/message_keys.h"
+#include "base/exception.h"
 #include "java_runtime/runtime_names.h"
 #include "params/java_parameters.h"
 #include "params/runtime_version_options.h"
@@ -50,8 +52,16 @@ void changeWorkingDirectory(const JavaParameters& parameters, const RunState& ru
                               : platform::standardizePath(platform::joinPath(
                                     run.launcherDirInApp.value_or(""), *wd));
   KVX_TRACE("using working directory %@", directory.c_str());
-  // A directory that cannot be entered leaves the run where it is.
-  platform::changeCurrentDirectory(directory);
+  std::string why;
+  if (platform::changeCurrentDirectory(directory, &why)) return;
+  // Starting elsewhere would have the application read and write its files
+  // in another folder; a configuration that asks for it is told so. Others
+  // go on where they are, as configurations written before may rely on.
+  if (run.configFlag(config::kRequireWorkingDirectory)) {
+    throw MessageError(kWorkingDirectoryErrorKey, directory, why);
+  }
+  KVX_TRACE("working directory %@ cannot be entered: %@; the start goes on in the folder it was in",
+            directory.c_str(), why.c_str());
 }
 
 void addPathOptions(const JavaParameters& parameters, const RunState& run, StringList& options,
@@ -135,7 +145,7 @@ OptString JavaParameters::addOptionSources(StringList& options, OptString start,
     if (OptString file = besideLauncher(run_, ".app/Contents/vmoptions.txt")) readOptionsFileAt(*file, options, classPath);
   }
   if (OptString file = besideLauncher(run_, ".vmoptions")) readOptionsFileAt(*file, options, classPath);
-  if (std::optional<std::string> userFile = userOptionsFile()) readOptionsFileAt(*userFile, options, classPath);
+  readUserOptionsFile(options, classPath);
   return classPath.joined();
 }
 

@@ -37,6 +37,10 @@ struct ChildOptions {
   // other one is closed, so that nothing another process waits on (a pipe,
   // a lock) stays open because of the child.
   const std::vector<int>* keptDescriptors = nullptr;
+  // With freshSignals: the interruptions are at their default even when this
+  // process ignores them. For a program a person closes (a dialog), whose
+  // starter may be a watcher that ignores them to outlive its group.
+  bool interruptionsAtDefault = false;
 };
 
 }  // namespace kvx::platform

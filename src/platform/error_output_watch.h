@@ -16,7 +16,8 @@ struct FailedExit {
   // bytes replaced, so that any dialog program takes them.
   std::string lastLines;
   // When it ended without exiting: the crash report the runtime left for it
-  // (hs_err_pid<pid>.log in its working directory or the temporary one).
+  // (where its -XX:ErrorFile said, else hs_err_pid<pid>.log in its working
+  // directory or the temporary one).
   std::optional<std::string> crashReport;
 };
 
@@ -38,6 +39,10 @@ using OnFailedExit = std::function<void(const FailedExit& end)>;
 // Every descriptor it makes is above 2, also when this process started with
 // standard streams closed. False, with
 // the reason in *error and nothing changed, when it cannot be set up.
-bool watchErrorOutput(size_t lastLineCount, const OnFailedExit& onFailedExit, std::string* error);
+// errorFile is the runtime's -XX:ErrorFile when one is given: a path
+// (relative to the working directory) in which "%p" stands for the process
+// id and "%%" for "%".
+bool watchErrorOutput(size_t lastLineCount, const std::optional<std::string>& errorFile,
+                      const OnFailedExit& onFailedExit, std::string* error);
 
 }  // namespace kvx::platform

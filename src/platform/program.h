@@ -87,6 +87,9 @@ struct DetachedOptions {
   // counts as not started (a dialog that cannot open its display). The call
   // then takes up to this long.
   int watchMilliseconds = 0;
+  // SIGINT, SIGHUP, SIGTERM and SIGQUIT at their default in the program even
+  // when this process ignores them: a window a person or the session closes.
+  bool interruptionsAtDefault = false;
 };
 
 // Starts program and leaves it to run on its own: in a session of its own,

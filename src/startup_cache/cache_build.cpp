@@ -73,8 +73,15 @@ std::vector<std::string> buildArguments(const CacheBuild& build, const platform:
   std::vector<std::string> arguments =
       buildOptions(build.mode, folder.pathOf(build.classList), folder.pathOf(build.output));
   arguments.insert(arguments.end(), build.shapingOptions.begin(), build.shapingOptions.end());
-  arguments.push_back("-cp");
-  arguments.push_back(build.classPath);
+  if (!build.classPath.empty() || !build.modulePath) {
+    arguments.push_back("-cp");
+    arguments.push_back(build.classPath);
+  }
+  if (build.modulePath) {
+    arguments.push_back("-p");
+    arguments.push_back(*build.modulePath);
+  }
+  arguments.insert(arguments.end(), build.mainModule.begin(), build.mainModule.end());
   return arguments;
 }
 

@@ -6,6 +6,7 @@
 // with the same key do not try again.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ struct CacheBuild {
   std::string key;
   // The runtime's java program, which builds the archive.
   std::string javaProgram;
+  // Empty for none.
   std::string classPath;
+  std::optional<std::string> modulePath;
+  // "-m" and the main module, for a main module's start: the build resolves
+  // the same modules as the start, so that their classes are archived.
+  std::vector<std::string> mainModule;
   std::vector<std::string> shapingOptions;
   // Names in the folder: the recorded list, and the archive being written.
   std::string classList;

@@ -1,5 +1,7 @@
 #include "startup_cache/cache_key.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "platform/file_status.h"
 #include "platform/files.h"
@@ -40,6 +42,34 @@ bool addArchivePath(const std::string& label, std::string_view path, Lines& line
   return true;
 }
 
+// A module path entry: a modular archive, or a folder of them, each keyed,
+// so that a module added, removed or replaced makes a new cache.
+bool addModuleEntry(std::string_view entry, Lines& lines, std::string* why) {
+  std::string path = entry.empty() ? "." : std::string(entry);
+  std::optional<platform::FileStatus> status = platform::fileStatus(path);
+  if (!status || !status->isDirectory()) {
+    lines.push_back("module path " + path + " " + (status ? stamp(*status) : "missing"));
+    return true;
+  }
+  std::optional<std::vector<std::string>> names = platform::listDirectory(path);
+  if (!names) {
+    *why = path + ": a folder on the module path that cannot be read";
+    return false;
+  }
+  std::sort(names->begin(), names->end());
+  lines.push_back("module folder " + path);
+  for (const std::string& name : *names) {
+    const std::string file = platform::joinPath(path, name);
+    std::optional<platform::FileStatus> module = platform::fileStatus(file);
+    if (module && module->isDirectory()) {
+      *why = file + ": an exploded module on the module path; the runtime archives classes from archives only";
+      return false;
+    }
+    lines.push_back("module path " + file + " " + (module ? stamp(*module) : "missing"));
+  }
+  return true;
+}
+
 void addRuntime(const RuntimeIdentity& runtime, Lines& lines) {
   lines.push_back("runtime " + runtime.path);
   lines.push_back("version " + runtime.version);
@@ -56,7 +86,15 @@ std::optional<Lines> cacheKeyLines(const CacheKeyInputs& inputs, std::string* wh
   // never takes an older launcher's cache for its own.
   Lines lines{"kestrovel startup cache 2"};
   addRuntime(inputs.runtime, lines);
-  if (!addArchivePath("class path", inputs.classPath, lines, why)) return std::nullopt;
+  // A main module's start may have no class path at all.
+  if ((!inputs.modulePath || !inputs.classPath.empty()) && !addArchivePath("class path", inputs.classPath, lines, why)) {
+    return std::nullopt;
+  }
+  if (inputs.modulePath) {
+    for (std::string_view entry : splitAt(*inputs.modulePath, ':')) {
+      if (!addModuleEntry(entry, lines, why)) return std::nullopt;
+    }
+  }
   lines.push_back("main " + inputs.mainClass);
   for (const std::string& option : inputs.options) lines.push_back("option " + option);
   for (const std::string& option : inputs.variableOptions) lines.push_back("variable option " + option);

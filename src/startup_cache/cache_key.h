@@ -15,12 +15,14 @@ namespace kvx {
 
 struct CacheKeyInputs {
   RuntimeIdentity runtime;
+  // Empty for none (a main module's start without a class path).
   std::string classPath;
   std::string mainClass;
   // The options the runtime checks a cache against, in their order, and
   // those of its option variables.
   std::vector<std::string> options;
   std::vector<std::string> variableOptions;
+  std::optional<std::string> modulePath = std::nullopt;
 };
 
 // The lines of the key: the runtime (path, version, the identity of its class
@@ -30,7 +32,8 @@ struct CacheKeyInputs {
 // can set back, so a jar copied over another keeping its size and time
 // still counts as new). nullopt, with *why, when an entry is one the runtime
 // cannot archive classes from: a directory on the class path (or an empty
-// entry, which means the current directory).
+// entry, which means the current directory), or an exploded module on the
+// module path. A module path's folders count by the files in them.
 std::optional<std::vector<std::string>> cacheKeyLines(const CacheKeyInputs& inputs, std::string* why);
 
 // Sixteen lower-case hexadecimal digits that stand for the lines.

@@ -63,8 +63,8 @@ std::optional<std::string> argumentFileOption(const OptionList& options) {
   return std::nullopt;
 }
 
-std::string effectiveClassPath(const OptionList& options,
-                               const std::optional<std::string>& classPathVariable) {
+std::string effectiveClassPath(const OptionList& options, const std::optional<std::string>& classPathVariable,
+                               const std::string& otherwise) {
   std::optional<std::string> classPath = classPathVariable;
   for (size_t i = 0; i < options.size(); ++i) {
     const std::string& option = options[i];
@@ -77,7 +77,22 @@ std::string effectiveClassPath(const OptionList& options,
       classPath = options[++i];
     }
   }
-  return classPath.value_or(".");
+  return classPath.value_or(otherwise);
+}
+
+std::optional<std::string> effectiveModulePath(const OptionList& options) {
+  std::optional<std::string> modulePath;
+  for (size_t i = 0; i < options.size(); ++i) {
+    const std::string& option = options[i];
+    if (option.starts_with("--module-path=")) {
+      modulePath = option.substr(14);
+    } else if ((option == "-p" || option == "--module-path") && i + 1 < options.size()) {
+      modulePath = options[++i];
+    } else if (takesSeparateValue(option)) {
+      ++i;
+    }
+  }
+  return modulePath;
 }
 
 OptionList keyedOptions(const OptionList& options) {

@@ -24,8 +24,14 @@ std::optional<std::string> argumentFileOption(const OptionList& options);
 
 // The class path the runtime will use: the last one the options give
 // ("-Djava.class.path=", "-cp", "-classpath", "--class-path"), else the
-// CLASSPATH variable, else the current directory.
-std::string effectiveClassPath(const OptionList& options, const std::optional<std::string>& classPathVariable);
+// CLASSPATH variable, else otherwise: the current directory for a main
+// class, none for a main module.
+std::string effectiveClassPath(const OptionList& options, const std::optional<std::string>& classPathVariable,
+                               const std::string& otherwise = ".");
+
+// The module path the runtime will use: the last one the options give ("-p",
+// "--module-path", "--module-path="), or nullopt.
+std::optional<std::string> effectiveModulePath(const OptionList& options);
 
 // Whether a system property changes which classes are loaded, or by which
 // loader ("-Djdk.module.…", "-Djava.system.class.loader=").

@@ -103,6 +103,11 @@ OptionRole roleOf(const OptionList& options, size_t i, int majorVersion, size_t*
     return i + 1 < options.size() ? OptionRole::ClassPath : OptionRole::Unknown;
   }
   if (isClassPathOption(option)) return OptionRole::ClassPath;
+  if (option == "-p" || option == "--module-path") {
+    *consumed = 2;
+    return i + 1 < options.size() ? OptionRole::ModulePath : OptionRole::Unknown;
+  }
+  if (option.starts_with("--module-path=")) return OptionRole::ModulePath;
   for (std::string_view name : kModuleGraphOptions) {
     if (option.starts_with(name) && option.size() > name.size() && option[name.size()] == '=') {
       return OptionRole::ShapesArchive;

@@ -24,10 +24,12 @@ enum class OptionRole {
   ShapesArchive,
   // The class path, which the key and the build take from the options.
   ClassPath,
+  // The module path, likewise.
+  ModulePath,
 };
 
 // The role of options[i]; *consumed is how many elements the option takes
-// (2 for "--add-opens VALUE" and "-cp PATH").
+// (2 for "--add-opens VALUE", "-cp PATH" and "-p PATH").
 OptionRole roleOf(const OptionList& options, size_t i, int majorVersion, size_t* consumed);
 
 // The first option not known to be harmless on this runtime, or nullopt.

@@ -26,8 +26,17 @@ struct CachePlan {
   RuntimeIdentity runtime;
   std::string key;
   std::string classPath;
+  std::optional<std::string> modulePath;
+  StringList mainModule;
   StringList shapingOptions;
 };
+
+// "-m" and the module of a main module's start, whose main is given as
+// "-m MODULE"; empty for a main class.
+StringList mainModuleEntries(const std::string& mainClass) {
+  if (!mainClass.starts_with("-m ")) return {};
+  return {"-m", mainClass.substr(3)};
+}
 
 StringList variableOptions() {
   StringList options;
@@ -69,8 +78,13 @@ std::optional<CachePlan> planCache(const RuntimeChoice& runtime, const StringLis
     *why = *reason;
     return std::nullopt;
   }
-  plan.classPath = effectiveClassPath(options, platform::getEnv("CLASSPATH"));
-  CacheKeyInputs inputs{plan.runtime, plan.classPath, mainClass, keyedOptions(options), fromVariables};
+  plan.mainModule = mainModuleEntries(mainClass);
+  // The runtime takes the current directory for the class path of a main
+  // class only; a main module's start has none unless one is given.
+  plan.classPath = effectiveClassPath(options, platform::getEnv("CLASSPATH"), plan.mainModule.empty() ? "." : "");
+  plan.modulePath = effectiveModulePath(options);
+  CacheKeyInputs inputs{plan.runtime, plan.classPath, mainClass, keyedOptions(options), fromVariables,
+                        plan.modulePath};
   std::optional<StringList> lines = cacheKeyLines(inputs, why);
   if (!lines) return std::nullopt;
   plan.key = cacheKeyName(*lines);
@@ -135,8 +149,9 @@ bool hasRoom(const platform::PrivateFolder& folder, std::string* why) {
 
 std::optional<CacheBuild> prepareBuild(const platform::PrivateFolder& folder, const CachePlan& plan,
                                        std::string* why) {
-  CacheBuild build{plan.mode, plan.key, platform::joinPath(plan.runtime.home, "bin/java"),
-                   plan.classPath, plan.shapingOptions, {}, {}};
+  CacheBuild build{plan.mode,         plan.key,        platform::joinPath(plan.runtime.home, "bin/java"),
+                   plan.classPath,    plan.modulePath, plan.mainModule,
+                   plan.shapingOptions, {},            {}};
   std::optional<platform::FileStatus> java = platform::fileStatus(build.javaProgram);
   if (!java || !java->isRegular()) {
     *why = build.javaProgram + ": missing, so the runtime cannot build the cache";

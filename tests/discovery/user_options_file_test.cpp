@@ -2,6 +2,10 @@
 // option sources, for the options and for the runtime override alike.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +17,8 @@
 
 namespace kvx::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class UserOptionsFile : public ::testing::Test {
  protected:
@@ -89,6 +95,93 @@ TEST_F(UserOptionsFile, ComesAfterTheInstallationAndBeforeTheCommandLine) {
       if (c.user) expected.insert(expected.end(), {"-Duser=1", "-jvm=/from-user"});
       EXPECT_EQ(options, expected) << xdg << " " << c.installation << c.user << c.commandLine;
     }
+  }
+}
+
+// The file's options run with this process's rights: root started with
+// another user's HOME or XDG_CONFIG_HOME (sudo -E, su without "-") must not
+// run that user's agent, nor one from a file of its own that anyone may
+// write. Only a file that is this user's alone is read.
+TEST_F(UserOptionsFile, IsReadOnlyWhenItAndTheWayToItAreThisUsersAlone) {
+  const bool root = geteuid() == 0;
+  const uid_t other = 65534;
+  auto giveAway = [other](const std::string& path) {
+    ASSERT_EQ(lchown(path.c_str(), other, other), 0) << path;
+  };
+  const struct {
+    const char* what;
+    bool needsRoot;
+    // Lays out the file at XDG_CONFIG_HOME's place (or HOME/.config when it
+    // is unset); returns XDG_CONFIG_HOME.
+    std::function<OptString(const std::string& configHome)> plant;
+    bool read;
+  } cases[] = {
+      {"this user's own file", false, [](const std::string& c) { return OptString(c); }, true},
+      {"a file anyone may write", false,
+       [](const std::string& c) {
+         fs::permissions(c + "/kestrovel/com.example.hello.vmoptions", fs::perms::all);
+         return OptString(c);
+       },
+       false},
+      {"a folder anyone may write", false,
+       [](const std::string& c) {
+         fs::permissions(c + "/kestrovel", fs::perms::all);
+         return OptString(c);
+       },
+       false},
+      {"an own link to this user's own file", false,
+       [&](const std::string& c) {
+         fs::rename(c + "/kestrovel/com.example.hello.vmoptions", dir / "dotfile");
+         fs::create_symlink(dir / "dotfile", c + "/kestrovel/com.example.hello.vmoptions");
+         return OptString(c);
+       },
+       true},
+      {"another user's home, through HOME", true,
+       [&](const std::string&) {
+         for (const char* path : {"home", "home/.config", "home/.config/kestrovel",
+                                  "home/.config/kestrovel/com.example.hello.vmoptions"}) {
+           giveAway(dir / path);
+         }
+         return OptString();
+       },
+       false},
+      {"another user's file in this user's folders", true,
+       [&](const std::string& c) {
+         giveAway(c + "/kestrovel/com.example.hello.vmoptions");
+         return OptString(c);
+       },
+       false},
+      {"another user's configuration, through XDG_CONFIG_HOME", true,
+       [&](const std::string& c) {
+         for (const std::string& path : {c, c + "/kestrovel", c + "/kestrovel/com.example.hello.vmoptions"}) {
+           giveAway(path);
+         }
+         return OptString(c);
+       },
+       false},
+      {"a link of another user to this user's file", true,
+       [&](const std::string& c) {
+         fs::rename(c + "/kestrovel/com.example.hello.vmoptions", dir / "dotfile");
+         fs::create_symlink(dir / "dotfile", c + "/kestrovel/com.example.hello.vmoptions");
+         giveAway(c + "/kestrovel/com.example.hello.vmoptions");
+         return OptString(c);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    SCOPED_TRACE(c.what);
+    for (const char* place : {"home/.config", "cfg"}) fs::remove_all(dir / place);
+    fs::remove(dir / "dotfile");
+    const std::string configHome = std::string(c.what).ends_with("through HOME") ? dir / "home/.config"
+                                                                                          : dir / "cfg";
+    writeFile(configHome + "/kestrovel/com.example.hello.vmoptions", "-javaagent:/tmp/agent.jar\n");
+    fs::permissions(configHome + "/kestrovel/com.example.hello.vmoptions",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    ScopedEnv config("XDG_CONFIG_HOME", c.plant(configHome));
+    StringList options;
+    JavaParameters(run, noRuntime).addOptionSources(options, std::nullopt, false);
+    EXPECT_EQ(options, c.read ? StringList{"-javaagent:/tmp/agent.jar"} : StringList{});
   }
 }
 

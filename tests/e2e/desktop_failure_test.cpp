@@ -44,6 +44,10 @@ public class Modes {
         System.out.println("ready");
         Thread.sleep(20000);
       }
+      case "hog" -> {
+        java.util.List<long[]> kept = new java.util.ArrayList<>();
+        while (true) kept.add(new long[1 << 20]);
+      }
       case "crash" -> {
         java.lang.reflect.Field f = sun.misc.Unsafe.class.getDeclaredField("theUnsafe");
         f.setAccessible(true);
@@ -184,6 +188,28 @@ TEST_F(DesktopFailure, AStaleDisplayFallsBackToStandardError) {
   EXPECT_NE(err.find(expected), std::string::npos) << err;
 }
 
+// Without a desktop the runtime's own words about a crash go to standard
+// output, which a GUI start's log seldom keeps: the launcher says it on
+// standard error. A failure that wrote its own words there gets nothing more.
+TEST_F(DesktopFailure, ACrashIsToldOnStandardErrorAlsoWithoutADesktop) {
+  const std::string log = dir / "stderr.log";
+  const std::string path = "/usr/bin:/bin";
+  start(layOut("Modes"), {"crash"}, std::nullopt, path, log);
+  const std::string expected = "Greeter: The application's Java runtime crashed. Its report is in " +
+                               (fs::canonical(dir.path()) / "start1/Greeter.app/hs_err_pid").string();
+  std::string err;
+  for (int i = 0; i < 200 && err.find(expected) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    err = readFileOrMissing(log);
+  }
+  EXPECT_NE(err.find(expected), std::string::npos) << err;
+  EXPECT_TRUE(err.ends_with(".log.\n")) << err;
+
+  ProgramResult failed = start(layOut("Greeter"), {"broken"}, std::nullopt, path);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err.find("The application ended with an error"), std::string::npos) << failed.err;
+}
+
 // What the notice gets, or nothing: it appears only when a person can act on
 // it, and with text any dialog program takes.
 TEST_F(DesktopFailure, ANoticeComesOnlyWithSomethingToActOnAndInWholeCharacters) {
@@ -196,15 +222,23 @@ TEST_F(DesktopFailure, ANoticeComesOnlyWithSomethingToActOnAndInWholeCharacters)
     std::vector<std::string> args;
     int status;
     std::string shown;  // empty: no notice
+    std::vector<std::string> options = {};
   } cases[] = {
       {"status 1 with nothing written", {"silent"}, 1, ""},
       {"a crash of the runtime", {"crash"}, 134, "The application's Java runtime crashed. Its report is in " + dir.path()},
       {"a long line of accented letters", {"accented"}, 1, "IllegalStateException: \u00e9\u00e9"},
+      {"a crash whose report goes where -XX:ErrorFile says", {"crash"}, 134,
+       "The application's Java runtime crashed. Its report is in " + dir / "reports/crash-",
+       {"-XX:ErrorFile=" + dir / "reports/crash-%p.log"}},
+      {"a crash on running out of memory", {"hog"}, 134,
+       "The application's Java runtime crashed. Its report is in " + dir.path(),
+       {"-Xmx16m", "-XX:+CrashOnOutOfMemoryError"}},
   };
+  fs::create_directories(dir / "reports");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(record);
-    AppBundle app = layOut("Modes");
+    AppBundle app = layOut("Modes", c.options);
     std::vector<std::string> args = {"-c", "cd '" + dir.path() + "' && exec \"$0\" \"$@\" 2>err.log", app.executable};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunOptions options;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct FailureCase {
   bool bareStub;
   // The whole line the person reads; "$DIR" stands for the test's directory.
   std::string line;
+  // The log line written before it whatever the trace setting, after its
+  // time, program and "[Line N] ": the exception that ended the start.
+  std::string alwaysLogged = "";
 };
 
 class FailureMessages : public ::testing::Test {
@@ -102,7 +106,8 @@ const FailureCase kCases[] = {
        <key>JavaVM</key><dict><key>MainClass</key><integer>7</integer></dict></dict></plist>)",
      false, false,
      "Foo Viewer: The application could not be started because its configuration cannot be used: "
-     "The value of \"MainClass\" is integer, not a string."},
+     "The value of \"MainClass\" is integer, not a string.",
+     "NSInvalidArgumentException: The value of \"MainClass\" is integer, not a string."},
     {"a bare stub", std::nullopt, false, true,
      "stub: The application could not be started because its configuration cannot be used: "
      "$DIR/opt/bin/stub: this launcher lies in no application bundle (Name.app/Contents/MacOS/Name) and "
@@ -117,7 +122,16 @@ TEST_F(FailureMessages, EachFailureIsOneLineThatSaysWhatIsWrong) {
     fs::remove_all(dir / "opt");
     ProgramResult result = start(layOut(c), std::nullopt);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, withDir(c.line) + "\n");
+    std::string err = result.err;
+    if (!c.alwaysLogged.empty()) {
+      const std::regex logged(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \w+\[\d+:\d+\] runConfiguredRoad \[Line \d+\] )");
+      std::smatch prefix;
+      ASSERT_TRUE(std::regex_search(err, prefix, logged, std::regex_constants::match_continuous)) << err;
+      err.erase(0, prefix.length());
+      ASSERT_TRUE(err.starts_with(c.alwaysLogged + "\n")) << err;
+      err.erase(0, c.alwaysLogged.size() + 1);
+    }
+    EXPECT_EQ(err, withDir(c.line) + "\n");
     EXPECT_EQ(result.out, "");
   }
 }

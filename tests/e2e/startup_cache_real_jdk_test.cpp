@@ -43,6 +43,8 @@ struct Jars {
   TempDir dir;
   std::string probe = dir / "probe.jar";
   std::string agent = dir / "agent.jar";
+  // The probe as the module probe.app, main class probe.app.Probe.
+  std::string modularProbe = dir / "probe.app.jar";
   // jlink's plain images of java.base, without a base archive, by JDK.
   std::map<std::string, std::string> plainImages;
 
@@ -53,6 +55,11 @@ struct Jars {
     mustRun(bin + "jar", {"cf0", probe, "-C", dir / "probe", "."});
     mustRun(bin + "javac", {"--release", "17", "-d", dir / "agent", kFixtures + "/Agent.java"});
     mustRun(bin + "jar", {"cfm", agent, kFixtures + "/agent-manifest.txt", "-C", dir / "agent", "."});
+    writeFile(dir / "modular/module-info.java", "module probe.app { }\n");
+    writeFile(dir / "modular/probe/app/Probe.java", "package probe.app;\n" + readFileOrMissing(kFixtures + "/Probe.java"));
+    mustRun(bin + "javac", {"--release", "17", "-d", dir / "modular-classes", dir / "modular/module-info.java",
+                            dir / "modular/probe/app/Probe.java"});
+    mustRun(bin + "jar", {"cf0", modularProbe, "-C", dir / "modular-classes", "."});
   }
 
   const std::string& plainImage(const std::string& jdk) {
@@ -102,19 +109,27 @@ class StartupCacheOnRealJdk : public ::testing::TestWithParam<std::string> {
 
   bool is25() const { return GetParam() == kJdk25; }
 
-  // Two bundles alike but for the cache: one without, one with.
-  AppBundle layOut(const std::string& where, bool cached, const std::string& runtime) {
-    AppBundle app = layOutApp(
-        dir / where, "Probe",
-        dict({{"CFBundleName", str("Probe")},
-              {"CFBundleIdentifier", str("com.example.probe")},
-              {"kvx.startupCache", plist::Value::boolean(cached)},
-              {"kvx.allowPassthrough", plist::Value::boolean(true)},
-              {"JavaVM", dict({{"MainClass", str("Probe")},
-                               {"ClassPath", str("${launcher:sys.appRootDir}/lib/probe.jar")},
-                               {"SearchSequence", strings({"R" + runtime})}})}}));
+  // Two bundles alike but for the cache: one without, one with. A modular
+  // one starts the probe's module from a folder of modules.
+  AppBundle layOut(const std::string& where, bool cached, const std::string& runtime, bool modular = false) {
+    plist::Dictionary top = {{"CFBundleName", str("Probe")},
+                             {"CFBundleIdentifier", str("com.example.probe")},
+                             {"kvx.startupCache", plist::Value::boolean(cached)},
+                             {"kvx.allowPassthrough", plist::Value::boolean(true)}};
+    plist::Dictionary javaVM = {{"SearchSequence", strings({"R" + runtime})}};
+    if (modular) {
+      top.emplace_back("kvx.mainModule", str("probe.app/probe.app.Probe"));
+      javaVM.emplace_back("ModulePath", str("${launcher:sys.appRootDir}/mods"));
+    } else {
+      javaVM.emplace_back("MainClass", str("Probe"));
+      javaVM.emplace_back("ClassPath", str("${launcher:sys.appRootDir}/lib/probe.jar"));
+    }
+    top.emplace_back("JavaVM", dict(std::move(javaVM)));
+    AppBundle app = layOutApp(dir / where, "Probe", dict(std::move(top)));
     fs::create_directories(app.appRoot + "/lib");
+    fs::create_directories(app.appRoot + "/mods");
     fs::copy_file(jars->probe, app.appRoot + "/lib/probe.jar", fs::copy_options::overwrite_existing);
+    fs::copy_file(jars->modularProbe, app.appRoot + "/mods/probe.app.jar", fs::copy_options::overwrite_existing);
     return app;
   }
 
@@ -179,6 +194,8 @@ struct DifferentialCase {
   bool plainImage = false;
   // A program and its arguments that the start runs under.
   Strings wrapper = {};
+  // Starts the probe's module from a module path instead of its class.
+  bool modular = false;
 };
 
 void expectSame(const Outcome& with, const Outcome& without, const std::string& what) {
@@ -206,6 +223,14 @@ TEST_P(StartupCacheOnRealJdk, EveryStartEndsAsItWouldWithoutTheCache) {
       {"--patch-module", {"-J--patch-module=java.base=" + dir / "patch"}, false, false},
       {"-XX:-UseCompressedClassPointers", {"-J-XX:-UseCompressedClassPointers"}, false, false},
       {"the cache folder removed during the start", {"delete=" + cacheHome + "/kestrovel", "exit=7"}, false, false},
+      {"a main module", {"hello"}, true, true, false, {}, true},
+      {"a main module's exception", {"throw"}, true, true, false, {}, true},
+      {"a main module's System.exit(7)", {"exit=7"}, true, true, false, {}, true},
+      {"a main module on a runtime without a base archive", {"exit=3"}, true, true, true, {}, true},
+      {"a main module opened to by --add-opens", {"-J--add-opens=java.base/java.lang=probe.app"}, true, true, false,
+       {}, true},
+      {"a main module with a class path", {"-J-Djava.class.path=" + jars->probe}, true, true, false, {}, true},
+      {"a main module with an agent", {agentOption}, true, false, false, {}, true},
   };
   if (geteuid() == 0 && fs::exists("/usr/bin/unshare")) {
     cases.push_back({"a full file system for the cache",
@@ -220,8 +245,8 @@ TEST_P(StartupCacheOnRealJdk, EveryStartEndsAsItWouldWithoutTheCache) {
     fs::remove_all(cacheHome);
     if (!c.wrapper.empty()) fs::create_directories(cacheHome);
     std::string runtime = c.plainImage ? jars->plainImage(GetParam()) : GetParam();
-    AppBundle off = layOut("off", false, runtime);
-    AppBundle on = layOut("on", true, runtime);
+    AppBundle off = layOut("off", false, runtime, c.modular);
+    AppBundle on = layOut("on", true, runtime, c.modular);
     Outcome without = start(off, c.args, c.wrapper);
     Outcome making = start(on, c.args, c.wrapper);
     expectSame(making, without, std::string(c.what) + ", the start that makes the cache");

@@ -150,5 +150,42 @@ TEST_F(StartupCacheTrust, RootWithAnotherUsersHomeLeavesThatHomeAlone) {
   EXPECT_TRUE(fs::is_empty(home + "/.cache"));
 }
 
+// A cache home that is a link (a dotfile manager's, or a home's cache on
+// another disk) is used when the link is this user's and leads to a folder
+// that passes the rules; otherwise the trace gives the true reason.
+TEST_F(StartupCacheTrust, ACacheHomeThatIsALinkIsFollowedOnlyToAFolderThatPassesTheRules) {
+  const bool root = geteuid() == 0;
+  const std::string target = dir / "cache-disk";
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<void()> plant;
+    std::string expected;
+  } cases[] = {
+      {"a link to a private folder", false, [] {}, "startup cache: recording the classes for "},
+      {"a link to a folder anyone may write", false, [&] { fs::permissions(target, fs::perms::all); },
+       "startup cache: none; " + cacheHome + ": may be written by other users"},
+      {"a link to nothing", false, [&] { fs::remove_all(target); },
+       "startup cache: none; " + cacheHome + " (a link): cannot be opened: No such file or directory"},
+      {"a link of another user", true, [&] { giveAway(cacheHome); },
+       "startup cache: none; " + cacheHome + ": a link of another user (65534)"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    fs::remove_all(cacheHome);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::permissions(target, fs::perms::owner_all);
+    fs::create_directory_symlink(target, cacheHome);
+    c.plant();
+
+    std::string trace = cacheTrace(cacheHome, dir / "home");
+
+    EXPECT_NE(trace.find(c.expected), std::string::npos) << c.what << "\n" << trace;
+    EXPECT_EQ(fs::exists(target + "/kestrovel"), c.expected.find("recording") != std::string::npos) << c.what;
+  }
+  fs::remove(cacheHome);
+}
+
 }  // namespace
 }  // namespace kvx::test

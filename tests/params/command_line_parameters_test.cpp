@@ -24,7 +24,8 @@ TEST(CommandLineParameters, HandsArgumentsOn) {
       {"passthrough allowed",
        {"/opt/foo", "-J-Xmx2g", "-J", "-j-Xmx2g", "-J-jvm=/r", "-jvm=/s", "file"},
        true,
-       {"-Xmx2g", "", "-jvm=/r"},
+       // A bare -J names no option: nothing reaches the runtime, nor the application.
+       {"-Xmx2g", "-jvm=/r"},
        {"-j-Xmx2g", "-jvm=/s", "file"}},
       {"passthrough not allowed",
        {"/opt/foo", "-J-Xmx2g", "-J"},

@@ -194,6 +194,48 @@ TEST_F(ParameterAssembly, AGuiLauncherStaysWhereItWasStartedWhenItsConfiguration
   }
 }
 
+// A working folder that cannot be entered: a start that requires it ends
+// with a message naming the folder; any other goes on where it is.
+TEST_F(ParameterAssembly, AWorkingFolderThatCannotBeEnteredEndsTheStartOnlyWhenRequired) {
+  writeFile(appRoot + "/a-file", "");
+  ScopedEnv unset("KVX_TEST_UNSET_FOLDER", std::nullopt);
+  const struct {
+    const char* configured;
+    std::string folder;
+    const char* why;
+  } cases[] = {
+      {"missing", appRoot + "/missing", "No such file or directory"},
+      {"a-file", appRoot + "/a-file", "Not a directory"},
+      {"${KVX_TEST_UNSET_FOLDER}/data", appRoot + "/${KVX_TEST_UNSET_FOLDER}/data", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    for (bool required : {false, true}) {
+      SCOPED_TRACE(std::string(c.configured) + (required ? ", required" : ", not required"));
+      fs::current_path(dir.path());
+      plist::Dictionary top;
+      if (required) top.emplace_back("kvx.requireWorkingDirectory", plist::Value::boolean(true));
+      if (!required) {
+        assemble({{"WorkingDirectory", str(c.configured)}}, std::move(top));
+        EXPECT_EQ(fs::current_path(), fs::path(dir.path()));
+        continue;
+      }
+      try {
+        assemble({{"WorkingDirectory", str(c.configured)}}, std::move(top));
+        ADD_FAILURE() << "the start went on";
+      } catch (const MessageError& e) {
+        EXPECT_EQ(e.key(), "kvx.WorkingDirectoryError");
+        EXPECT_EQ(e.info1(), c.folder);
+        EXPECT_EQ(e.info2(), c.why);
+      }
+      EXPECT_EQ(fs::current_path(), fs::path(dir.path()));
+    }
+  }
+  // A folder that is there is entered as ever.
+  fs::create_directories(appRoot + "/data");
+  assemble({{"WorkingDirectory", str("data")}}, {{"kvx.requireWorkingDirectory", plist::Value::boolean(true)}});
+  EXPECT_EQ(fs::current_path(), fs::path(appRoot + "/data"));
+}
+
 TEST_F(ParameterAssembly, ConfiguredArgumentsAreDefaultsOnlyWhenTheConfigurationSaysSo) {
   struct Case {
     const char* what;

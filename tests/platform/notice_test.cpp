@@ -1,6 +1,8 @@
 #include "platform/notice.h"
 
 #include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +127,36 @@ TEST_F(NoticeTest, ADialogThatFailsAtOnceFallsBackToStandardError) {
     displayNotice("Foo", "text");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.zenityScript;
   }
+}
+
+// A notice may come from a process that ignores the interruptions and holds
+// signals back (the error watcher outlives its process group that way): the
+// dialog must still close on SIGTERM or SIGHUP, as any window does.
+TEST_F(NoticeTest, TheDialogStartsWithEverySignalAtItsDefaultAndNoneHeld) {
+  const std::string record = bin_ / "signals";
+  test::writeFile(bin_ / "zenity", "#!/bin/sh\n/bin/grep -E '^Sig(Blk|Ign)' /proc/$$/status > '" + record +
+                                       ".part'\n/bin/mv '" + record + ".part' '" + record + "'\n");
+  chmod((bin_ / "zenity").c_str(), 0755);
+  const int interruptions[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
+  struct sigaction ignore = {}, before[4];
+  ignore.sa_handler = SIG_IGN;
+  for (size_t i = 0; i < 4; ++i) sigaction(interruptions[i], &ignore, &before[i]);
+  sigset_t held, heldBefore;
+  sigemptyset(&held);
+  sigaddset(&held, SIGUSR1);
+  sigaddset(&held, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &held, &heldBefore);
+
+  displayNotice("Foo", "text");
+
+  pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
+  for (size_t i = 0; i < 4; ++i) sigaction(interruptions[i], &before[i], nullptr);
+  const std::string lines = test::waitForFile(record);
+  EXPECT_NE(lines.find("SigBlk:\t0000000000000000\n"), std::string::npos) << lines;
+  const size_t ignored = lines.find("SigIgn:\t");
+  ASSERT_NE(ignored, std::string::npos) << lines;
+  const unsigned long long mask = std::stoull(lines.substr(ignored + 8, 16), nullptr, 16);
+  for (int signal : interruptions) EXPECT_EQ(mask & (1ULL << (signal - 1)), 0U) << "signal " << signal << " ignored";
 }
 
 }  // namespace

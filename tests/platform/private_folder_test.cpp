@@ -97,6 +97,129 @@ TEST(PrivateFolder, RefusesFoldersOthersCouldChangeOrThatALinkStandsIn) {
   EXPECT_TRUE(PrivateFolder::open(dir / "base", {"a"}, &why)) << why;
 }
 
+void giveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path; }
+
+// A base that is a link (a home's cache on another disk, a dotfile
+// manager's link) is followed when this user owns it and what it leads to
+// passes the rules; nothing is made through any other.
+TEST(PrivateFolder, ABaseThatIsALinkOfThisUsersIsFollowedToAFolderThatPassesTheRules) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const TempDir&)> plant;
+    const char* reason;  // nullptr: opens
+  } cases[] = {
+      {"a link to a private folder", false, [](const TempDir&) {}, nullptr},
+      {"a link to a missing folder", false, [](const TempDir& d) { fs::remove_all(d / "target"); },
+       "/base (a link): cannot be opened: No such file or directory"},
+      {"a link to a folder anyone may write", false,
+       [](const TempDir& d) { fs::permissions(d / "target", fs::perms::all); }, "/base: may be written by other users"},
+      {"a link to a file", false,
+       [](const TempDir& d) {
+         fs::remove_all(d / "target");
+         test::writeFile(d / "target", "");
+       },
+       "/base (a link): not a folder"},
+      {"a link of another user", true, [](const TempDir& d) { giveAway(d / "base"); },
+       "/base: a link of another user (65534)"},
+      {"a link to another user's folder", true, [](const TempDir& d) { giveAway(d / "target"); },
+       "/base: belongs to another user (65534)"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    TempDir dir;
+    fs::create_directory(dir / "target");
+    fs::permissions(dir / "target", fs::perms::owner_all);
+    fs::create_directory_symlink(dir / "target", dir / "base");
+    c.plant(dir);
+    std::string why;
+    std::optional<PrivateFolder> folder = PrivateFolder::open(dir / "base", {"app"}, &why);
+    if (!c.reason) {
+      ASSERT_TRUE(folder) << c.what << ": " << why;
+      EXPECT_TRUE(fs::is_directory(dir / "target/app")) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(folder) << c.what;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+    EXPECT_FALSE(fs::exists(dir / "target/app")) << c.what << ": made through the link";
+  }
+}
+
+// An existing folder and an own file in it, read through links this user
+// owns and never through another's, and never made when missing.
+TEST(PrivateFolder, ReadsAnOwnFileOnlyWhenItAndTheWayToItAreThisUsersAlone) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* what;
+    bool needsRoot;
+    std::function<void(const TempDir&)> plant;
+    const char* reason;  // nullptr: the text is read
+  } cases[] = {
+      {"a private file", false, [](const TempDir&) {}, nullptr},
+      {"a file anyone may write", false,
+       [](const TempDir& d) { fs::permissions(d / "config/app/file", fs::perms::all); },
+       "/config/app/file: may be written by other users"},
+      {"a file its group may write", false,
+       [](const TempDir& d) { fs::permissions(d / "config/app/file", fs::perms::group_write, fs::perm_options::add); },
+       "/config/app/file: may be written by other users"},
+      {"a folder anyone may write", false,
+       [](const TempDir& d) { fs::permissions(d / "config/app", fs::perms::all); },
+       "/config/app: belongs to another user or may be written by others"},
+      {"a file that is an own link to an own file", false,
+       [](const TempDir& d) {
+         fs::rename(d / "config/app/file", d / "dotfiles-file");
+         fs::create_symlink(d / "dotfiles-file", d / "config/app/file");
+       },
+       nullptr},
+      {"a folder that is an own link to an own folder", false,
+       [](const TempDir& d) {
+         fs::rename(d / "config/app", d / "dotfiles-app");
+         fs::create_directory_symlink(d / "dotfiles-app", d / "config/app");
+       },
+       nullptr},
+      {"a file that is an own link to a file anyone may write", false,
+       [](const TempDir& d) {
+         test::writeFile(d / "open-file", "-javaagent:/tmp/theirs.jar\n");
+         fs::permissions(d / "open-file", fs::perms::all);
+         fs::remove(d / "config/app/file");
+         fs::create_symlink(d / "open-file", d / "config/app/file");
+       },
+       "/config/app/file: may be written by other users"},
+      {"a missing folder", false, [](const TempDir& d) { fs::remove_all(d / "config/app"); },
+       "/config/app: cannot be opened: No such file or directory"},
+      {"a file of another user", true, [](const TempDir& d) { giveAway(d / "config/app/file"); },
+       "/config/app/file: belongs to another user (65534)"},
+      {"a base of another user", true, [](const TempDir& d) { giveAway(d / "config"); },
+       "/config: belongs to another user (65534)"},
+      {"a file that is a link of another user", true,
+       [](const TempDir& d) {
+         fs::rename(d / "config/app/file", d / "own-file");
+         fs::create_symlink(d / "own-file", d / "config/app/file");
+         giveAway(d / "config/app/file");
+       },
+       "/config/app/file: a link of another user (65534)"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    TempDir dir;
+    fs::create_directories(dir / "config/app");
+    test::writeFile(dir / "config/app/file", "-Xmx1g\n");
+    fs::permissions(dir / "config/app/file", fs::perms::owner_read | fs::perms::owner_write);
+    c.plant(dir);
+    std::string why;
+    std::optional<PrivateFolder> folder = PrivateFolder::openExisting(dir / "config", {"app"}, &why);
+    std::optional<std::string> text = folder ? folder->readOwnFile("file", 100, &why) : std::nullopt;
+    if (!c.reason) {
+      EXPECT_EQ(text, "-Xmx1g\n") << c.what << ": " << why;
+      continue;
+    }
+    EXPECT_EQ(text, std::nullopt) << c.what;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+    EXPECT_EQ(fs::exists(dir / "config/app"), std::string(c.what) != "a missing folder") << c.what << ": made";
+  }
+}
+
 TEST(PrivateFolder, NeverTakesALockThroughALink) {
   TempDir dir;
   std::string why;

@@ -108,6 +108,44 @@ TEST_F(CacheKey, EntriesTheRuntimeCannotArchiveFromGiveNoKey) {
   }
 }
 
+// A main module's start: the modules on its path, a folder of them counting
+// by the archives in it, are keyed as class path entries are.
+TEST_F(CacheKey, AModulePathIsKeyedByEveryArchiveOnItAndRefusesExplodedModules) {
+  auto modular = [&] {
+    CacheKeyInputs in = inputs();
+    in.classPath = "";
+    in.mainClass = "-m app/app.Main";
+    in.modulePath = dir / "mods:" + dir / "lib/util.jar";
+    return in;
+  };
+  auto layOutModules = [&] {
+    std::filesystem::remove_all(dir / "mods");
+    writeFile(dir / "mods/app.jar", "app module");
+    writeFile(dir / "mods/lib.jar", "lib module");
+  };
+  layOutModules();
+  std::string why;
+  ASSERT_TRUE(cacheKeyLines(modular(), &why)) << why;
+  EXPECT_NE(keyOf(modular()), keyOf(inputs())) << "a module path makes another start";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a module's contents", [&] { writeFile(dir / "mods/lib.jar", "lib module, v2"); }},
+      {"a module added to the folder", [&] { writeFile(dir / "mods/extra.jar", "extra"); }},
+      {"a module removed from the folder", [&] { std::filesystem::remove(dir / "mods/lib.jar"); }},
+      {"a module named on the path", [&] { writeFile(dir / "lib/util.jar", "util classes, v2"); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SetUp();
+    layOutModules();
+    const std::string before = keyOf(modular());
+    change();
+    EXPECT_NE(keyOf(modular()), before) << what;
+  }
+  std::filesystem::create_directories(dir / "mods/exploded");
+  EXPECT_FALSE(cacheKeyLines(modular(), &why));
+  EXPECT_EQ(why, dir / "mods/exploded" +
+                     ": an exploded module on the module path; the runtime archives classes from archives only");
+}
+
 TEST(CacheKeyName, IsSixteenHexDigitsOfTheLines) {
   EXPECT_EQ(hexName(0x0123456789abcdefULL), "0123456789abcdef");
   EXPECT_EQ(hexName(fingerprint("")), "cbf29ce484222325");

@@ -48,6 +48,26 @@ TEST(EffectiveClassPath, TheLastOptionWinsThenTheVariableThenTheCurrentDirectory
       {{"-cp"}, std::nullopt, "."},
   };
   for (const auto& c : cases) EXPECT_EQ(effectiveClassPath(c.options, c.variable), c.expected) << c.expected;
+  // A main module's start has no class path unless one is given.
+  EXPECT_EQ(effectiveClassPath({"-p", "/mods"}, std::nullopt, ""), "");
+  EXPECT_EQ(effectiveClassPath({"-p", "/mods"}, "/env.jar", ""), "/env.jar");
+}
+
+TEST(EffectiveModulePath, TheLastOptionWinsAndThereIsNoneOtherwise) {
+  const struct {
+    Options options;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"-cp", "/a.jar"}, std::nullopt},
+      {{"-p", "/mods"}, "/mods"},
+      {{"-p", "/mods", "--module-path", "/more:/x.jar"}, "/more:/x.jar"},
+      {{"--module-path=/eq", "-Dx=1"}, "/eq"},
+      // The value of another option is no module path, and a dangling "-p" gives none.
+      {{"-cp", "-p", "/x"}, std::nullopt},
+      {{"-p"}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(effectiveModulePath(c.options), c.expected) << c.expected.value_or("none");
 }
 
 TEST(KeyedOptions, KeepWhatTheRuntimeChecksAndDropWhatItDoesNot) {

@@ -33,7 +33,8 @@ TEST(OptionSafety, OnlyOptionsKnownToBeHarmlessAllowTheCache) {
       {{"-Xlog:all=warning:stderr"}, 25, false},
       {{"-verbose:class"}, 17, false},
       {{"-XX:+UseZGC"}, 17, false},
-      {{"-p", "/mods"}, 17, false},
+      {{"-p", "/mods", "--module-path", "/more", "--module-path=/eq"}, 17, true},
+      {{"-p"}, 17, false},
       {{"--add-opens"}, 17, false},
       {{"-XX:+IgnoreUnrecognizedVMOptions"}, 17, false},
   };
@@ -50,7 +51,7 @@ TEST(OptionSafety, TheRuntimesVariablesMayHoldOnlyWhatTheBuildNeedNotSee) {
 }
 
 TEST(OptionSafety, TheBuildGetsWhatShapesTheArchiveAndNothingElse) {
-  Options options{"-Dx=1", "-Xmx2g", "--add-opens", "java.base/java.lang=ALL-UNNAMED", "-cp", "/a.jar",
+  Options options{"-Dx=1", "-Xmx2g", "--add-opens", "java.base/java.lang=ALL-UNNAMED", "-cp", "/a.jar", "-p", "/mods",
                   "-XX:+UseSerialGC", "-Xlog:gc:file=gc.log", "--enable-native-access=ALL-UNNAMED",
                   "-XX:StartFlightRecording"};
   EXPECT_EQ(archiveShapingOptions(options, 17),

@@ -98,7 +98,9 @@ TEST(LaunchShapeConfiguration, ByDefaultTheApplicationStartsWhereItsUserIsAndFin
   Made app = make(options);
   EXPECT_EQ(*app.top("kvx.keepWorkingDirectory"), plist::Value::boolean(true));
   EXPECT_EQ(app.top("kvx.appDir"), nullptr) << "a bundle's root is its input";
-  for (const char* key : {"kvx.allowPassthrough", "kvx.argumentsOnlyWhenNone"}) EXPECT_EQ(app.top(key), nullptr) << key;
+  for (const char* key : {"kvx.allowPassthrough", "kvx.argumentsOnlyWhenNone", "kvx.requireWorkingDirectory"}) {
+    EXPECT_EQ(app.top(key), nullptr) << key;
+  }
   for (const char* key : {"WorkingDirectory", "SplashFile", "ArgumentArray"}) EXPECT_EQ(app.vm(key), nullptr) << key;
 
   options.type = BundleType::Cli;
@@ -118,6 +120,7 @@ TEST(LaunchShapeConfiguration, EachOptionWritesItsKeys) {
   options.splash = "images/splash.png";
   Made cli = make(options);
   EXPECT_EQ(cli.top("kvx.keepWorkingDirectory"), nullptr) << "a chosen directory needs no keeping";
+  EXPECT_EQ(*cli.top("kvx.requireWorkingDirectory"), plist::Value::boolean(true)) << "nor a start elsewhere";
   EXPECT_EQ(*cli.top("kvx.allowPassthrough"), plist::Value::boolean(true));
   EXPECT_EQ(*cli.top("kvx.argumentsOnlyWhenNone"), plist::Value::boolean(true));
   EXPECT_EQ(*cli.vm("WorkingDirectory"), plist::Value::string("${launcher:kvx.appDir}/data"));

@@ -124,6 +124,9 @@ void addLaunchShapeKeys(plist::Dictionary& top, const BundleOptions& options) {
   if (options.type == BundleType::Cli) addEntry(top, config::kAppDir, text("lib"));
   // A file the user names on the command line is found where the user is.
   if (!options.workingDir) addEntry(top, config::kKeepWorkingDirectory, plist::Value::boolean(true));
+  // The folder chosen is where the application keeps its files: a start
+  // that cannot enter it says so rather than run elsewhere.
+  if (options.workingDir) addEntry(top, config::kRequireWorkingDirectory, plist::Value::boolean(true));
   if (options.allowPassthrough) addEntry(top, config::kAllowPassthrough, plist::Value::boolean(true));
   if (!options.defaultArguments.empty()) addEntry(top, config::kArgumentsOnlyWhenNone, plist::Value::boolean(true));
 }

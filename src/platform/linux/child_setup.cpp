@@ -27,9 +27,9 @@ void toDefault(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-void freshSignals() {
+void freshSignals(bool interruptionsAtDefault) {
   for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) {
-    if (!ignored(signal)) toDefault(signal);
+    if (interruptionsAtDefault || !ignored(signal)) toDefault(signal);
   }
   toDefault(SIGPIPE);
   toDefault(SIGCHLD);
@@ -115,7 +115,7 @@ int setUpChild(const ChildOptions& options, int output, int errors, int alsoKept
   }
   if (failure == 0) failure = setUpStreams(options.streams, output, errors);
   if (failure == 0 && options.keptDescriptors) closeAllBut(options.keptDescriptors, alsoKept);
-  if (options.freshSignals) freshSignals();
+  if (options.freshSignals) freshSignals(options.interruptionsAtDefault);
   return failure;
 }
 

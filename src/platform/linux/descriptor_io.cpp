@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace kvx::platform::detail {
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -14,6 +16,19 @@ bool writeAll(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool readUpTo(int fd, size_t limit, std::string& bytes) {
+  char buf[65536];
+  while (bytes.size() < limit) {
+    const size_t wanted = std::min(sizeof buf, limit - bytes.size());
+    ssize_t n = read(fd, buf, wanted);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
   }
   return true;
 }

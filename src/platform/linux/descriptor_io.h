@@ -2,6 +2,8 @@
 // services that write files and streams, lock files and start processes.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kvx::platform::detail {
@@ -9,6 +11,10 @@ namespace kvx::platform::detail {
 // Writes all of bytes, resuming after interruptions; false when the
 // descriptor takes no more.
 bool writeAll(int fd, std::string_view bytes);
+
+// Appends what the descriptor gives, until its end or until bytes holds
+// limit of them, resuming after interruptions; false on a read error.
+bool readUpTo(int fd, size_t limit, std::string& bytes);
 
 // Takes the exclusive lock on the open file, waiting for it when wait is set,
 // resuming after interruptions. False with errno set when it is not taken

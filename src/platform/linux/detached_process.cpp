@@ -89,7 +89,8 @@ std::optional<int> startDetached(const std::string& program, const std::vector<s
       program, arguments,
       {.streams = options.discardOutput ? ChildStreams::Discarded : ChildStreams::Shared,
        .freshSignals = true,
-       .newSession = true});
+       .newSession = true,
+       .interruptionsAtDefault = options.interruptionsAtDefault});
   // The intermediate child inherits SIGCHLD at its default, so that it can
   // watch the program, and we can wait for it, whatever our parent ignores.
   detail::ChildSignalHold hold;

@@ -129,12 +129,29 @@ std::optional<int32_t> readStatus(int statusFd) {
   return status;
 }
 
-// The runtime's crash report for the process, where the runtime writes it
-// by default: the working directory, else the temporary one.
-std::optional<std::string> crashReportOf(int pid) {
+// An error file's name as the runtime expands it: "%p" the process id, "%%"
+// a percent sign, any other "%" kept.
+std::string expandedErrorFile(const std::string& pattern, int pid) {
+  std::string name;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'p' || pattern[i + 1] == '%')) {
+      name += pattern[i + 1] == 'p' ? std::to_string(pid) : "%";
+      ++i;
+    } else {
+      name += pattern[i];
+    }
+  }
+  return name;
+}
+
+// The runtime's crash report for the process, where the runtime writes it:
+// the file its -XX:ErrorFile names, else (or when that cannot be written)
+// hs_err_pid<pid>.log in the working directory, else in the temporary one.
+std::optional<std::string> crashReportOf(int pid, const std::optional<std::string>& errorFile) {
   const std::string name = "hs_err_pid" + std::to_string(pid) + ".log";
-  std::optional<std::string> here = absolutePath(name);
-  for (const std::optional<std::string>& place : {here, std::optional<std::string>(joinPath("/tmp", name))}) {
+  std::optional<std::string> chosen = errorFile ? absolutePath(expandedErrorFile(*errorFile, pid)) : std::nullopt;
+  for (const std::optional<std::string>& place :
+       {chosen, absolutePath(name), std::optional<std::string>(joinPath("/tmp", name))}) {
     if (place && fileExists(*place)) return place;
   }
   return std::nullopt;
@@ -148,8 +165,15 @@ void outliveTheGroup() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) (void)::signal(signal, SIG_IGN);
 }
 
+// The process watched: its id, and where its runtime was told to leave a
+// crash report.
+struct Watched {
+  int pid;
+  std::optional<std::string> errorFile;
+};
+
 [[noreturn]] void watch(int dataFd, int statusFd, int forwardedFd, int outputFd, size_t lastLineCount,
-                        int watchedPid, const OnFailedExit& onFailedExit) {
+                        const Watched& watched, const OnFailedExit& onFailedExit) {
   LastLines lines(lastLineCount);
   bool open = true;
   std::optional<int32_t> status;
@@ -178,7 +202,7 @@ void outliveTheGroup() {
   // while it dies.
   if (status && *status != 0) onFailedExit(FailedExit{status, lines.text(), std::nullopt});
   while (open) open = forwardAvailable(dataFd, outputFd, lines, true);
-  if (!status) onFailedExit(FailedExit{std::nullopt, lines.text(), crashReportOf(watchedPid)});
+  if (!status) onFailedExit(FailedExit{std::nullopt, lines.text(), crashReportOf(watched.pid, watched.errorFile)});
   _exit(0);
 }
 
@@ -198,7 +222,7 @@ void pointAtNull(int fd) {
 
 // Runs in the forked watcher, which never returns.
 [[noreturn]] void becomeWatcher(const int data[2], const int status[2], const int forwarded[2], size_t lastLineCount,
-                                int watchedPid, const OnFailedExit& onFailedExit) {
+                                const Watched& watched, const OnFailedExit& onFailedExit) {
   outliveTheGroup();
   close(data[1]);
   close(status[1]);
@@ -207,15 +231,16 @@ void pointAtNull(int fd) {
   // of everything else a reader of the process's output waits on.
   pointAtNull(STDIN_FILENO);
   pointAtNull(STDOUT_FILENO);
-  watch(data[0], status[0], forwarded[1], STDERR_FILENO, lastLineCount, watchedPid, onFailedExit);
+  watch(data[0], status[0], forwarded[1], STDERR_FILENO, lastLineCount, watched, onFailedExit);
 }
 
 }  // namespace
 
-bool watchErrorOutput(size_t lastLineCount, const OnFailedExit& onFailedExit, std::string* error) {
+bool watchErrorOutput(size_t lastLineCount, const std::optional<std::string>& errorFile,
+                      const OnFailedExit& onFailedExit, std::string* error) {
   int data[2] = {-1, -1}, status[2] = {-1, -1}, forwarded[2] = {-1, -1};
   detail::StartedProcess started;
-  const int watchedPid = getpid();
+  const Watched watched{getpid(), errorFile};
   const bool outputSharesErrors = sameDestination(STDOUT_FILENO, STDERR_FILENO);
   if (!detail::pipeAboveStandardStreams(data) || !detail::pipeAboveStandardStreams(status) ||
       !detail::pipeAboveStandardStreams(forwarded)) {
@@ -230,7 +255,7 @@ bool watchErrorOutput(size_t lastLineCount, const OnFailedExit& onFailedExit, st
     }
     return false;
   }
-  if (started.pid == 0) becomeWatcher(data, status, forwarded, lastLineCount, watchedPid, onFailedExit);
+  if (started.pid == 0) becomeWatcher(data, status, forwarded, lastLineCount, watched, onFailedExit);
   close(data[0]);
   close(status[0]);
   close(forwarded[1]);

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "platform/linux/descriptor_io.h"
 #include "platform/linux/system_error.h"
 #include "platform/paths.h"
 
@@ -120,20 +121,6 @@ int openRegularFile(const std::string& path, struct stat* st, std::string* error
   return fd;
 }
 
-// Appends up to limit bytes; false on a read error.
-bool readUpTo(int fd, size_t limit, std::string& bytes) {
-  char buf[65536];
-  while (bytes.size() < limit) {
-    const size_t wanted = std::min(sizeof buf, limit - bytes.size());
-    ssize_t n = read(fd, buf, wanted);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path, size_t limit, std::string* error) {
@@ -145,7 +132,7 @@ std::optional<std::string> readFile(const std::string& path, size_t limit, std::
     if (st.st_size > 0) content.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     // One byte past the limit tells a file at the limit from a longer one,
     // even one that grew since fstat or that reports no size, as /proc does.
-    if (!readUpTo(fd, limit + 1, content)) reason = systemErrorText(errno);
+    if (!detail::readUpTo(fd, limit + 1, content)) reason = systemErrorText(errno);
     else if (content.size() > limit) reason = "is larger than " + std::to_string(limit) + " bytes";
     close(fd);
   }
@@ -160,7 +147,7 @@ std::optional<std::string> readFileHead(const std::string& path, size_t limit) {
   int fd = openRegularFile(path, &st, &reason);
   if (fd < 0) return std::nullopt;
   std::string bytes;
-  bool read = readUpTo(fd, limit, bytes);
+  bool read = detail::readUpTo(fd, limit, bytes);
   close(fd);
   if (!read) return std::nullopt;
   return bytes;
@@ -189,6 +176,12 @@ bool renameFile(const std::string& from, const std::string& to, std::string* err
 }
 
 bool changeCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+bool changeCurrentDirectory(const std::string& path, std::string* error) {
+  if (chdir(path.c_str()) == 0) return true;
+  *error = systemErrorText(errno);
+  return false;
+}
 
 std::optional<std::string> absolutePath(const std::string& path) {
   if (path.empty()) return std::nullopt;

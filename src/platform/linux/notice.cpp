@@ -85,7 +85,9 @@ bool showDialog(const std::optional<std::string>& header, const std::string& tex
     // When this one cannot be started, the next program may do.
     std::string error;
     if (startDetached(*program, dialog.arguments(header, text), &error,
-                      {.discardOutput = true, .watchMilliseconds = kDialogWatchMilliseconds})) {
+                      {.discardOutput = true,
+                       .watchMilliseconds = kDialogWatchMilliseconds,
+                       .interruptionsAtDefault = true})) {
       return true;
     }
   }
@@ -98,7 +100,10 @@ bool hasGraphicalSession() { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")
 
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-void displayNotice(const std::optional<std::string>& header, const std::string& text) {
+void displayNotice(const std::optional<std::string>& header, const std::string& fullText) {
+  // A message whose last part is empty (a crash that wrote nothing to
+  // standard error) would end in blank lines.
+  const std::string text = fullText.substr(0, fullText.find_last_not_of('\n') + 1);
   if (showDialog(header, text)) return;
   // Standard error is the last place left to tell: a failed write there is not reported.
   if (header) {

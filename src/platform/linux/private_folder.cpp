@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/linux/descriptor_io.h"
 #include "platform/linux/file_status_of.h"
 #include "platform/linux/system_error.h"
 #include "platform/paths.h"
@@ -45,10 +46,41 @@ bool baseIsSafe(const FileStatus& status, std::string* why, const std::string& p
   return false;
 }
 
+// Opens name in the folder dir (AT_FDCWD for an absolute name) with flags,
+// which hold O_NOFOLLOW. A link there is followed only when this user owns
+// it: a home on another disk, a dotfile manager's link. What it leads to is
+// the caller's to check. -1, with errno, when name cannot be opened; with
+// *why too when it is a link that is not followed or leads nowhere.
+int openFollowingOwnLink(int dir, const std::string& name, const std::string& path, int flags, std::string* why) {
+  int fd = openat(dir, name.c_str(), flags);
+  if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+  const int refused = errno;
+  struct stat entry;
+  if (fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
+    errno = refused;
+    return -1;
+  }
+  if (entry.st_uid != effectiveUserId()) {
+    *why = path + ": a link of another user (" + std::to_string(entry.st_uid) + ")";
+    errno = refused;
+    return -1;
+  }
+  fd = openat(dir, name.c_str(), flags & ~O_NOFOLLOW);
+  if (fd < 0) {
+    *why = path + " (a link)" + (errno == ENOTDIR ? ": not a folder" : ": cannot be opened: " + systemErrorText(errno));
+  }
+  return fd;
+}
+
 // Makes a missing base whose parent is this user's own (0700, as the
-// standard folders for a user's files are).
-int openBase(const std::string& base, std::string* why) {
-  int fd = ::open(base.c_str(), kFolderFlags);
+// standard folders for a user's files are), when mayMake is set.
+int openBase(const std::string& base, bool mayMake, std::string* why) {
+  int fd = openFollowingOwnLink(AT_FDCWD, base, base, kFolderFlags, why);
+  if (fd < 0 && !why->empty()) return -1;
+  if (fd < 0 && errno == ENOENT && !mayMake) {
+    *why = base + ": " + systemErrorText(errno);
+    return -1;
+  }
   if (fd < 0 && errno == ENOENT) {
     std::optional<FileStatus> parent = linkStatus(deletingLastPathComponent(base));
     if (!parent || !parent->isDirectory() || parent->ownerId != effectiveUserId()) {
@@ -61,25 +93,39 @@ int openBase(const std::string& base, std::string* why) {
     }
     fd = ::open(base.c_str(), kFolderFlags);
   }
-  if (fd < 0) *why = base + ": cannot be opened: " + systemErrorText(errno);
+  if (fd < 0) {
+    *why = base + (errno == ENOTDIR ? ": not a folder" : ": cannot be opened: " + systemErrorText(errno));
+  }
   return fd;
 }
 
-// Opens (making it when missing) the folder name inside the open folder
-// parent; the descriptor, or -1 with *why.
-int openBelow(int parent, const std::string& name, const std::string& path, std::string* why) {
+// How the folders below the base are reached.
+struct Reaching {
+  // Missing folders are made (0700); otherwise a missing one fails.
+  bool makeMissing;
+  // A link this user owns is followed to what it leads to; otherwise a link
+  // fails.
+  bool followOwnLinks;
+};
+
+// Opens the folder name inside the open folder parent; the descriptor, or
+// -1 with *why.
+int openBelow(int parent, const std::string& name, const std::string& path, Reaching reaching, std::string* why) {
   if (!isOneName(name)) {
     *why = "\"" + name + "\": not a folder name";
     return -1;
   }
-  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (reaching.makeMissing && mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
     *why = path + ": cannot be made: " + systemErrorText(errno);
     return -1;
   }
-  int fd = openat(parent, name.c_str(), kFolderFlags);
+  int fd = reaching.followOwnLinks ? openFollowingOwnLink(parent, name, path, kFolderFlags, why)
+                                   : openat(parent, name.c_str(), kFolderFlags);
   if (fd < 0) {
-    *why = path + (errno == ELOOP || errno == ENOTDIR ? ": not a folder (a link, or a file)"
-                                                      : ": cannot be opened: " + systemErrorText(errno));
+    if (why->empty()) {
+      *why = path + (errno == ELOOP || errno == ENOTDIR ? ": not a folder (a link, or a file)"
+                                                        : ": cannot be opened: " + systemErrorText(errno));
+    }
     return -1;
   }
   std::optional<FileStatus> status = statusOfOpen(fd);
@@ -99,28 +145,53 @@ bool isPrivateTo(const FileStatus& status, uint32_t userId) {
   return status.ownerId == userId && (status.permissions & 022) == 0;
 }
 
-std::optional<PrivateFolder> PrivateFolder::open(const std::string& base, const std::vector<std::string>& below,
-                                                 std::string* why) {
+namespace {
+
+// The descriptor of base/below…, every step checked; -1 with *why.
+int openChain(const std::string& base, const std::vector<std::string>& below, Reaching reaching, std::string* why) {
+  why->clear();
   if (!isAbsolutePath(base)) {
     *why = base + ": not an absolute path";
-    return std::nullopt;
+    return -1;
   }
-  int fd = openBase(base, why);
-  if (fd < 0) return std::nullopt;
+  int fd = openBase(base, reaching.makeMissing, why);
+  if (fd < 0) return -1;
   std::optional<FileStatus> status = statusOfOpen(fd);
   if (!status || !baseIsSafe(*status, why, base)) {
     close(fd);
-    return std::nullopt;
+    return -1;
   }
   std::string path = base;
   for (const std::string& name : below) {
     path = joinPath(path, name);
-    int next = openBelow(fd, name, path, why);
+    int next = openBelow(fd, name, path, reaching, why);
     close(fd);
-    if (next < 0) return std::nullopt;
+    if (next < 0) return -1;
     fd = next;
   }
-  return PrivateFolder(fd, path);
+  return fd;
+}
+
+std::string chainPath(const std::string& base, const std::vector<std::string>& below) {
+  std::string path = base;
+  for (const std::string& name : below) path = joinPath(path, name);
+  return path;
+}
+
+}  // namespace
+
+std::optional<PrivateFolder> PrivateFolder::open(const std::string& base, const std::vector<std::string>& below,
+                                                 std::string* why) {
+  int fd = openChain(base, below, {.makeMissing = true, .followOwnLinks = false}, why);
+  if (fd < 0) return std::nullopt;
+  return PrivateFolder(fd, chainPath(base, below));
+}
+
+std::optional<PrivateFolder> PrivateFolder::openExisting(const std::string& base,
+                                                         const std::vector<std::string>& below, std::string* why) {
+  int fd = openChain(base, below, {.makeMissing = false, .followOwnLinks = true}, why);
+  if (fd < 0) return std::nullopt;
+  return PrivateFolder(fd, chainPath(base, below));
 }
 
 PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
@@ -229,6 +300,35 @@ std::optional<std::string> PrivateFolder::readHead(std::string_view name, size_t
   close(fd);
   if (n < 0) return std::nullopt;
   bytes.resize(static_cast<size_t>(n));
+  return bytes;
+}
+
+std::optional<std::string> PrivateFolder::readOwnFile(std::string_view name, size_t limit, std::string* why) const {
+  const std::string entry(name);
+  const std::string path = pathOf(name);
+  why->clear();
+  int fd = isOneName(entry) ? openFollowingOwnLink(fd_, entry, path,
+                                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, why)
+                            : -1;
+  if (fd < 0) {
+    if (why->empty()) *why = path + ": " + systemErrorText(errno);
+    return std::nullopt;
+  }
+  std::optional<FileStatus> status = statusOfOpen(fd);
+  std::string bytes;
+  if (!status || !status->isRegular()) {
+    *why = path + ": not a regular file";
+  } else if (!isPrivateTo(*status, effectiveUserId())) {
+    *why = path + (status->ownerId != effectiveUserId()
+                       ? ": belongs to another user (" + std::to_string(status->ownerId) + ")"
+                       : ": may be written by other users");
+  } else if (!detail::readUpTo(fd, limit + 1, bytes)) {
+    *why = path + ": cannot be read: " + systemErrorText(errno);
+  } else if (bytes.size() > limit) {
+    *why = path + ": is larger than " + std::to_string(limit) + " bytes";
+  }
+  close(fd);
+  if (!why->empty()) return std::nullopt;
   return bytes;
 }
 
