@@ -248,9 +248,10 @@ TEST_F(HostileBundle, WhatCouldNotBeCopiedSafelyOrWouldNotStartIsRefusedUpFront)
     SCOPED_TRACE(c.message);
     bool jlink = c.args[0].starts_with("--jlink-options");
     std::string script = "\"$KVX\" --dest out/sub" + std::string(jlink ? "" : " --no-runtime");
-    Strings args = {"--name", "Hello", "--input", "app"};
+    Strings args;
+    if (!c.args[0].starts_with("--name")) args.insert(args.end(), {"--name", "Hello"});
+    if (c.args[0] != "--input") args.insert(args.end(), {"--input", "app"});
     args.insert(args.end(), c.args.begin(), c.args.end());
-    if (c.args[0].starts_with("--name")) args.erase(args.begin(), args.begin() + 2);
     for (const std::string& arg : args) script += " " + quoted(arg);
     ProgramResult refused = shell(dir.path(), script);
     EXPECT_EQ(refused.status, 2);

@@ -117,7 +117,9 @@ TEST(CheckSelfContainedTree, NamesALinkThatLeadsOutOrWhatIsNoFile) {
     EXPECT_EQ(own, c.reason.empty()) << error;
     std::string reason = c.reason;
     if (size_t at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, source);
-    if (!own) EXPECT_EQ(error, source + "/sub/" + c.name + ": " + reason);
+    if (!own) {
+      EXPECT_EQ(error, source + "/sub/" + c.name + ": " + reason);
+    }
   }
 }
 
