@@ -357,7 +357,9 @@ TEST_F(HostileBundle, WhatAPackageCannotCarryIsRefusedBeforeAnythingIsMade) {
     SCOPED_TRACE(c.script);
     ProgramResult refused = shell(dir.path(), c.script);
     EXPECT_EQ(refused.status, 2);
-    if (!c.message.empty()) EXPECT_EQ(refused.err, "kvx-bundle: " + c.message + "\n");
+    if (!c.message.empty()) {
+      EXPECT_EQ(refused.err, "kvx-bundle: " + c.message + "\n");
+    }
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
   EXPECT_TRUE(fs::is_empty(dir / "tmp'x"));
