@@ -316,7 +316,7 @@ TEST_F(HostileBundle, ValuesRpmWouldExpandArriveLiterallyAndRunNothing) {
   const Strings values = {"--description", shellCode, "--vendor", luaCode, "--about-url", "https://x/%(id)",
                           "--linux-rpm-license-type", "MIT %{?nil} 100%"};
   std::string script = "\"$KVX\" --type rpm --package-tree cli --no-runtime --input app --dest out "
-                       "--linux-package-name tool --name " + quoted("tool %(touch " + ran + "-name) [1]*");
+                       "--linux-package-name tool --name " + quoted("tool's [1]*");
   for (const std::string& value : values) script += " " + quoted(value);
   ProgramResult made = shell(dir.path(), script);
   ASSERT_EQ(made.status, 0) << made.err;
@@ -324,11 +324,11 @@ TEST_F(HostileBundle, ValuesRpmWouldExpandArriveLiterallyAndRunNothing) {
   ProgramResult fields = runProgram("/usr/bin/rpm", {"-qp", "--qf", "%{SUMMARY}|%{VENDOR}|%{URL}|%{LICENSE}\n", rpm});
   EXPECT_EQ(fields.out, shellCode + "|" + luaCode + "|https://x/%(id)|MIT %{?nil} 100%\n") << fields.err;
   std::string files = runProgram("/usr/bin/rpm", {"-qlp", rpm}).out;
-  EXPECT_NE(files.find("\n/usr/bin/tool %(touch " + ran + "-name) [1]*\n"), std::string::npos) << files;
+  EXPECT_NE(files.find("\n/usr/bin/tool's [1]*\n"), std::string::npos) << files;
   std::string scripts = runProgram("/usr/bin/rpm", {"-qp", "--scripts", rpm}).out;
   EXPECT_EQ(scripts.find("touch"), std::string::npos) << scripts;
   EXPECT_EQ(scripts.find("preinstall"), std::string::npos) << scripts;
-  for (const char* what : {"-shell", "-lua", "-name"}) EXPECT_FALSE(fs::exists(ran + what)) << what;
+  for (const char* what : {"-shell", "-lua"}) EXPECT_FALSE(fs::exists(ran + what)) << what;
 }
 
 // What rpm or its own scripts cannot carry literally is refused by name,
@@ -347,19 +347,23 @@ TEST_F(HostileBundle, WhatAPackageCannotCarryIsRefusedBeforeAnythingIsMade) {
       {rpm + " --temp \"w'%(id)\"",
        "--temp " + dir / "w'%(id)" + ": rpmbuild names its work folder unquoted in scripts of its own, so the path "
        "may hold only letters, digits, \"/\", \".\", \"_\", \"+\" and \"-\""},
-      {"TMPDIR=\"$PWD/tmp'x\" " + rpm, ""},
+      {"TMPDIR=\"$PWD/tmp'x\" " + rpm,
+       " (TMPDIR): rpmbuild names its work folder unquoted in scripts of its own, so the path may hold only letters, "
+       "digits, \"/\", \".\", \"_\", \"+\" and \"-\"; give another with --temp"},
       {rpm + " --description ' '", "--description \" \": a package's field cannot be blank"},
       {"\"$KVX\" --type rpm --package-tree cli --no-runtime --name 'a\"b' --input app --dest out",
-       "--name \"a\"b\": the command /usr/bin/a\"b cannot be named in an rpm's file list, which takes no \" nor \\ in "
-       "a name"},
+       "--name \"a\"b\": the command /usr/bin/a\"b cannot be named in an rpm's file list, which takes no %, \" nor \\ "
+       "in a name, nor { beside * ? ["},
+      {"\"$KVX\" --type rpm --package-tree cli --no-runtime --name 'tool %(id)' --input app --dest out",
+       "--name \"tool %(id)\": the command /usr/bin/tool %(id) cannot be named in an rpm's file list, which takes no %, "
+       "\" nor \\ in a name, nor { beside * ? ["},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     ProgramResult refused = shell(dir.path(), c.script);
     EXPECT_EQ(refused.status, 2);
-    if (!c.message.empty()) {
-      EXPECT_EQ(refused.err, "kvx-bundle: " + c.message + "\n");
-    }
+    EXPECT_TRUE(refused.err.starts_with("kvx-bundle: ")) << refused.err;
+    EXPECT_TRUE(refused.err.ends_with(c.message + "\n")) << refused.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
   EXPECT_TRUE(fs::is_empty(dir / "tmp'x"));

@@ -74,6 +74,15 @@ const char kPng[] =
     "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9c"
     "c\xf8\x0f\0\0\1\1\0\x05\x18\xd8N\0\0\0\0IEND\xae\x42\x60\x82";
 
+// Writes a 48x48 PNG, a size of the icon theme's, to the path given.
+const char kMakeThemeIcon[] = R"(import struct, sys, zlib
+n = 48
+raw = b''.join(b'\x00' + b'\x30\x60\x90\xff' * n for _ in range(n))
+chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0))
+    + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+)";
+
 bool printed(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
@@ -512,6 +521,18 @@ TEST_F(Bundled, AddToMenuPutsACommandLineTreeOnTheUsersPathAndLeavesOthersAlone)
   ProgramResult moved = bundle({"--add-to-menu", dir / "moved.app"}, home);
   EXPECT_EQ(moved.status, 0) << moved.err;
   EXPECT_NE(readFileOrMissing(entry).find(dir / "moved.app/"), std::string::npos) << readFileOrMissing(entry);
+  // Nor an icon of the user's own of the name the application's would take.
+  fs::remove(entry);
+  fs::copy(app().dist("Greeter.app"), dir / "iconic.app", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  ASSERT_EQ(run("/usr/bin/env", {"python3", "-c", kMakeThemeIcon, dir / "iconic.app/Contents/Resources/Greeter.png"}).status, 0);
+  const std::string icon = dir / "home/.local/share/icons/hicolor/48x48/apps/com.example.greeter.png";
+  writeFile(icon, "mine");
+  ProgramResult ownIcon = bundle({"--add-to-menu", dir / "iconic.app"}, home);
+  EXPECT_EQ(ownIcon.status, 2);
+  EXPECT_EQ(ownIcon.err, "kvx-bundle: " + icon + ": an icon of that name is there already, not one kvx-bundle put "
+                         "there, and it stays\n");
+  EXPECT_EQ(readFileOrMissing(icon), "mine");
+  EXPECT_FALSE(fs::exists(entry));
 
   for (const auto& [args, message] : std::vector<std::pair<Strings, std::string>>{
            {{"--add-to-menu", dir / "nowhere"}, dir / "nowhere: no application there"},

@@ -46,23 +46,27 @@ bool runsCode(const std::string& recipe) {
 
 TEST(RpmLiteral, RpmReadsBackExactlyWhatWasGiven) {
   const struct {
-    std::string given, literal, shellWord, fileEntry;
+    std::string given, literal, shellWord;
   } cases[] = {
-      {"plain", "plain", "'plain'", "\"plain\""},
-      {"%(id)", "%%(id)", "'%%(id)'", "\"%%(id)\""},
-      {"%{lua: print(1)}%%", "%%{lua: print(1)}%%%%", "'%%{lua: print(1)}%%%%'", "\"%%{lua: print(1)}%%%%\""},
-      {"it's", "it's", "'it'\\''s'", "\"it's\""},
-      {"/usr/bin/a*b?[1]", "/usr/bin/a*b?[1]", "'/usr/bin/a*b?[1]'", "\"/usr/bin/a[*]b[?][[]1]\""},
+      {"plain", "plain", "'plain'"},
+      {"%(id)", "%%(id)", "'%%(id)'"},
+      {"%{lua: print(1)}%%", "%%{lua: print(1)}%%%%", "'%%{lua: print(1)}%%%%'"},
+      {"it's", "it's", "'it'\\''s'"},
   };
   EXPECT_TRUE(runsCode("Summary: %%%(id)"));
   for (const auto& c : cases) {
     EXPECT_EQ(rpmLiteral(c.given), c.literal);
     EXPECT_EQ(rpmShellWord(c.given), c.shellWord);
-    EXPECT_EQ(rpmFileListEntry(c.given), c.fileEntry);
   }
-  EXPECT_TRUE(rpmFileListCanName("/usr/bin/my tool %1"));
-  EXPECT_FALSE(rpmFileListCanName("/usr/bin/a\"b"));
-  EXPECT_FALSE(rpmFileListCanName("/usr/bin/a\\b"));
+  EXPECT_EQ(rpmFileListEntry("/usr/bin/my tool"), "\"/usr/bin/my tool\"");
+  EXPECT_EQ(rpmFileListEntry("/usr/bin/it's"), "\"/usr/bin/it's\"");
+  EXPECT_EQ(rpmFileListEntry("/usr/bin/a*b?[1]{x}"), "\"/usr/bin/a[*]b[?][[]1]{x}\"");
+  EXPECT_EQ(rpmFileListEntry("/usr/bin/it's [1]"), "\"/usr/bin/it\\'s\\ [[]1]\"");
+  EXPECT_TRUE(rpmFileListCanName("/usr/bin/my tool [1]*"));
+  EXPECT_TRUE(rpmFileListCanName("/usr/bin/{a,b}"));
+  for (const char* path : {"/usr/bin/a%b", "/usr/bin/a\"b", "/usr/bin/a\\b", "/usr/bin/{a,b}*"}) {
+    EXPECT_FALSE(rpmFileListCanName(path)) << path;
+  }
 }
 
 // Each value of the packager's that enters the recipe, with code rpm would
@@ -82,7 +86,7 @@ TEST(RpmRecipe, EveryValueOfThePackagersIsWrittenForRpmToReadLiterally) {
       {{"--linux-package-deps", "glibc >= 2.3, perl(Foo::Bar)"}, "Requires: perl(Foo::Bar)"},
       {{"--name", "%pre", "--linux-package-name", "tool"}, "The application %%pre 1.0, installed in /opt/tool."},
       {{"--name", "%pre", "--linux-package-name", "tool"}, "- %%pre packaged with its launcher."},
-      {{"--name", "my %(id) *", "--linux-package-name", "tool", "--package-tree", "cli"}, "\"/usr/bin/my %%(id) [*]\""},
+      {{"--name", "my [1] *", "--linux-package-name", "tool", "--package-tree", "cli"}, "\"/usr/bin/my\\ [[]1]\\ [*]\""},
   };
   for (const auto& c : cases) {
     std::string recipe = recipeFor(c.args);

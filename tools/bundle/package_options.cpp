@@ -127,7 +127,8 @@ bool checkDetails(const BundleOptions& o, std::string* error) {
 }
 
 // A package's fields cannot be empty, and rpm's file list cannot name a
-// command holding a double quote or a backslash literally.
+// command holding "%", a double quote, a backslash, or "{" beside a glob
+// character literally.
 bool checkFieldTexts(const BundleOptions& o, std::string* error) {
   for (auto [value, name] : {std::pair{&o.description, "--description"}, {&o.vendor, "--vendor"},
                              {&o.package.licenseType, "--linux-rpm-license-type"}}) {
@@ -137,7 +138,8 @@ bool checkFieldTexts(const BundleOptions& o, std::string* error) {
   }
   if (o.package.format == PackageFormat::Rpm && o.type == BundleType::Cli && !rpmFileListCanName(o.name)) {
     return fail(error, "--name \"" + o.name + "\": the command /usr/bin/" + o.name +
-                           " cannot be named in an rpm's file list, which takes no \" nor \\ in a name");
+                           " cannot be named in an rpm's file list, which takes no %, \" nor \\ in a name, "
+                           "nor { beside * ? [");
   }
   return true;
 }

@@ -18,9 +18,10 @@ std::string rpmShellWord(std::string_view text);
 
 // One absolute path as a line of the %files list naming exactly that file:
 // quoted (a name may hold blanks), its glob characters made to match only
-// themselves, made literal for rpm. A path rpm's list cannot name literally
-// (one holding a double quote or a backslash) is not asked for: see
-// rpmFileListCanName.
+// themselves. rpm expands a file's name again after reading the list, so
+// no escape of "%" holds there; a path holding "%", a double quote or a
+// backslash, or "{" beside a glob character, is refused before
+// (rpmFileListCanName).
 std::string rpmFileListEntry(std::string_view path);
 bool rpmFileListCanName(std::string_view path);
 
