@@ -136,6 +136,28 @@ TEST_F(BundleShapes, TheUsersFolderAndTheApplicationsFilesAreFoundInBothTypes) {
   }
 }
 
+// The folder the packager chose is where the application keeps its files:
+// once it is gone, the start says so instead of running somewhere else.
+TEST_F(BundleShapes, AChosenWorkingFolderThatIsGoneEndsTheStartWithItsName) {
+  Environment runtime = {{"JAVA_HOME", kJdk17}};
+  const struct {
+    const char* type;
+    const char* prefix;
+  } cases[] = {{"cli", "ERROR: "}, {"app", "Notes: "}};
+  for (const auto& c : cases) {
+    std::string launcher = make(c.type, {"--no-runtime", "--working-dir", "conf"});
+    const std::string folder = inputCopyOf(launcher, c.type) + "/conf";
+    ASSERT_EQ(startIn(dir / "home", launcher, {}, runtime).status, 0) << c.type;
+    fs::remove_all(folder);
+    ProgramResult result = startIn(dir / "home", launcher, {}, runtime);
+    EXPECT_EQ(result.status, 1) << c.type;
+    EXPECT_EQ(result.out, "") << c.type;
+    EXPECT_EQ(result.err, std::string(c.prefix) + "The application could not be started because its working folder " +
+                              folder + " cannot be entered: No such file or directory\n")
+        << c.type;
+  }
+}
+
 TEST_F(BundleShapes, DefaultArgumentsStandInOnlyWhenTheUserGivesNone) {
   std::string launcher = make("cli", {"--no-runtime", "--default-arguments", "${launcher:kvx.appDir}/notes.txt",
                                       "--allow-passthrough"});
