@@ -134,8 +134,11 @@ TEST_F(NoticeTest, ADialogThatFailsAtOnceFallsBackToStandardError) {
 // dialog must still close on SIGTERM or SIGHUP, as any window does.
 TEST_F(NoticeTest, TheDialogStartsWithEverySignalAtItsDefaultAndNoneHeld) {
   const std::string record = bin_ / "signals";
-  test::writeFile(bin_ / "zenity", "#!/bin/sh\n/bin/grep -E '^Sig(Blk|Ign)' /proc/$$/status > '" + record +
-                                       ".part'\n/bin/mv '" + record + ".part' '" + record + "'\n");
+  // Read by the shell's own builtins: a program it started would find the
+  // shell holding every signal back while it starts one.
+  test::writeFile(bin_ / "zenity", "#!/bin/sh\nwhile read -r line; do case $line in Sig*) echo \"$line\";; esac; done"
+                                   " < /proc/$$/status > '" + record + ".part'\n/bin/mv '" + record + ".part' '" +
+                                       record + "'\n");
   chmod((bin_ / "zenity").c_str(), 0755);
   const int interruptions[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
   struct sigaction ignore = {}, before[4];
