@@ -112,7 +112,7 @@ TEST(BuildOptions, EachRefusalNamesTheOptionAndWhy) {
 TEST(ServiceUnit, RunsTheInstalledLauncherInTheForegroundWithItsNameQuoted) {
   std::string error;
   std::optional<BundleOptions> o = parseBundleOptions(
-      {"--name", "My 100% \"$tool\"", "--input", "in", "--dest", "out", "--type", "rpm", "--package-tree", "cli",
+      {"--name", "My 100% \"$tool\"", "--input", "in", "--dest", "out", "--type", "deb", "--package-tree", "cli",
        "--linux-package-name", "mytool", "--launcher-as-service", "--description", "Serves 100%"},
       &error);
   ASSERT_TRUE(o) << error;
