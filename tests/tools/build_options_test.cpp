@@ -113,7 +113,8 @@ TEST(ServiceUnit, RunsTheInstalledLauncherInTheForegroundWithItsNameQuoted) {
   std::string error;
   std::optional<BundleOptions> o = parseBundleOptions(
       {"--name", "My 100% \"$tool\"", "--input", "in", "--dest", "out", "--type", "deb", "--package-tree", "cli",
-       "--linux-package-name", "mytool", "--launcher-as-service", "--description", "Serves 100%"},
+       "--linux-package-name", "mytool", "--linux-deb-maintainer", "a@example.org", "--launcher-as-service",
+       "--description", "Serves 100%"},
       &error);
   ASSERT_TRUE(o) << error;
   PackageLayout layout = packageLayoutFor(*o, "x86_64", 0);
