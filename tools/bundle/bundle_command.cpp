@@ -7,6 +7,7 @@
 #include "source_date_epoch.h"
 #include "staging_area.h"
 #include "step_log.h"
+#include "menu_only_values.h"
 
 namespace kvx::bundle {
 namespace {
@@ -28,6 +29,7 @@ bool makeBundle(const BundleOptions& given, const platform::InterruptionGuard* i
   if (!readSourceDateEpoch(epoch, error)) return false;
   StepLog log(given.verbose);
   BundleOptions options = given;
+  leaveOutMenuOnlyValues(options, log);
   takeIconFromResources(options, log);
   std::optional<BundlePlan> plan = planBundle(options, log, error);
   if (!plan) return false;
