@@ -103,7 +103,9 @@ TEST_F(MenuValues, AnAppTreeAndACommandLinePackageWithAShortcutShowThem) {
   EXPECT_NE(own.find("\nIcon=tool\n"), std::string::npos) << own;
   std::string added = readFileOrMissing(dir / "root/usr/share/applications/tool-admin.desktop");
   EXPECT_NE(added.find("\nName=Tool administration\n"), std::string::npos) << added;
-  EXPECT_NE(added.find("\nExec=/opt/tool/bin/admin\n"), std::string::npos) << added;
+  EXPECT_NE(added.find("\nExec=\"/opt/tool/bin/admin\"\n"), std::string::npos) << added;
+  EXPECT_NE(added.find("\nIcon=tool-admin\n"), std::string::npos) << added;
+  EXPECT_TRUE(fs::is_regular_file(dir / "root/usr/share/icons/hicolor/48x48/apps/tool-admin.png"));
 }
 
 }  // namespace
