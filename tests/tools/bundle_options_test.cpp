@@ -71,7 +71,7 @@ TEST(BundleOptions, EachMistakeIsOneLineNamingTheOption) {
   } cases[] = {
       {{"--input", "in", "--dest", "out"}, "--name is required (see kvx-bundle --help)"},
       {{"--name", "Hello", "--dest", "out"},
-       "--input is required, but for a modular application (--module) whose modules are all on --module-path (see "
+       "--input is required, unless --module and --module-path name a modular application's modules (see "
        "kvx-bundle --help)"},
       {withRequired({"--frobnicate"}), "unknown option --frobnicate (see kvx-bundle --help)"},
       {withRequired({"stray"}), "unexpected argument \"stray\" (options begin with --)"},

@@ -2,12 +2,12 @@
 
 #include "bundle_build.h"
 #include "bundle_plan.h"
+#include "menu_only_values.h"
 #include "package_build.h"
 #include "resource_overrides.h"
 #include "source_date_epoch.h"
 #include "staging_area.h"
 #include "step_log.h"
-#include "menu_only_values.h"
 
 namespace kvx::bundle {
 namespace {

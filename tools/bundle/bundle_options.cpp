@@ -235,8 +235,8 @@ bool checkRequired(const BundleOptions& o, std::string* error) {
   // A modular application may be made of its modules alone, as jpackage
   // allows; anything else starts from the input's jars.
   if (o.input.empty() && !o.module) {
-    return fail(error, "--input is required, but for a modular application (--module) whose modules are all on "
-                       "--module-path (see kvx-bundle --help)");
+    return fail(error, "--input is required, unless --module and --module-path name a modular application's "
+                       "modules (see kvx-bundle --help)");
   }
   if (!validName(o.name)) {
     return fail(error, "--name \"" + o.name + "\": a name may not hold \"/\" nor begin with \".\"");
