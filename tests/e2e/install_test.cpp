@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -90,10 +91,107 @@ TEST_F(Installed, ToolsOnPathStubInLibexecDocsUnderShare) {
   EXPECT_EQ(filesUnder(prefix("bin")), (std::set<std::string>{"kvx-bundle", "kvx-embed"}));
 
   std::set<std::string> expectedDocs = {"README.md"};
-  for (const std::string& file : filesUnder(KVX_SOURCE_DIR "/docs")) expectedDocs.insert(file);
+  for (const std::string& file : filesUnder(KVX_SOURCE_DIR "/docs")) expectedDocs.insert("docs/" + file);
   EXPECT_EQ(filesUnder(prefix(kDocsInPrefix)), expectedDocs);
   EXPECT_EQ(readFileOrMissing(prefix(kDocsInPrefix + "/README.md")),
             readFileOrMissing(KVX_SOURCE_DIR "/README.md"));
+}
+
+// The anchor a heading gets, as the usual Markdown renderers make it: lower
+// case, blanks made dashes, every other character but letters, digits, "-"
+// and "_" left out.
+std::string headingAnchor(const std::string& heading) {
+  std::string anchor;
+  for (char c : heading) {
+    auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '_') anchor += static_cast<char>(std::tolower(byte));
+    else if (c == ' ') anchor += '-';
+  }
+  return anchor;
+}
+
+std::set<std::string> anchorsOf(const std::string& page) {
+  std::set<std::string> anchors;
+  std::istringstream lines(page);
+  bool inCode = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("```")) inCode = !inCode;
+    if (inCode || !line.starts_with("#")) continue;
+    std::string heading = line.substr(line.find_first_not_of('#'));
+    anchors.insert(headingAnchor(heading.substr(std::min(heading.find_first_not_of(' '), heading.size()))));
+  }
+  return anchors;
+}
+
+// Every Markdown page of the installed documentation, relative to its folder.
+std::vector<std::string> installedPages(const std::string& docs) {
+  std::vector<std::string> pages;
+  for (const std::string& file : filesUnder(docs)) {
+    if (file.ends_with(".md")) pages.push_back(file);
+  }
+  return pages;
+}
+
+// Where the documentation is installed, a reader follows its links: each
+// relative one must lead to an installed file, and an anchor to a heading
+// of the page it names.
+TEST_F(Installed, EveryRelativeLinkOfTheInstalledDocumentsLeadsToAnInstalledFile) {
+  const std::string docs = prefix(kDocsInPrefix);
+  std::vector<std::string> pages = installedPages(docs);
+  ASSERT_GT(pages.size(), 5U);
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  size_t followed = 0;
+  for (const std::string& page : pages) {
+    const std::string text = readFileOrMissing(docs + "/" + page);
+    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+      std::string target = (*it)[1];
+      if (std::regex_search(target, std::regex("^[a-z]+:"))) continue;  // http:, https:, mailto:
+      std::string anchor;
+      if (size_t hash = target.find('#'); hash != std::string::npos) {
+        anchor = target.substr(hash + 1);
+        target.erase(hash);
+      }
+      fs::path file = target.empty() ? fs::path(docs) / page : fs::path(docs) / fs::path(page).parent_path() / target;
+      SCOPED_TRACE(page + ": (" + std::string((*it)[1]) + ")");
+      ++followed;
+      ASSERT_TRUE(fs::is_regular_file(file)) << file << " is not installed";
+      std::string resolved = fs::weakly_canonical(file).string();
+      EXPECT_TRUE(resolved.starts_with(fs::weakly_canonical(docs).string() + "/")) << resolved;
+      if (!anchor.empty()) EXPECT_TRUE(anchorsOf(readFileOrMissing(file)).contains(anchor)) << "no heading #" << anchor;
+    }
+  }
+  EXPECT_GT(followed, 30U);
+}
+
+// The folders of the source tree that are not installed. A paragraph of the
+// installed documentation that names one says that it is in the source tree
+// (or the paragraph it follows does: a command block after its sentence); so
+// does the opening of a page that is about the source tree as a whole.
+TEST_F(Installed, TheInstalledDocumentsSendNoReaderToFilesOnlyTheSourceTreeHas) {
+  const std::string docs = prefix(kDocsInPrefix);
+  const std::regex sourceOnly(R"((^|[^A-Za-z0-9_./-])(scripts|tests|bench|fuzz|src|tools|\.ci)/)");
+  for (const std::string& page : installedPages(docs)) {
+    std::vector<std::string> paragraphs;
+    std::istringstream lines(readFileOrMissing(docs + "/" + page));
+    std::string paragraph;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) {
+        paragraph += line + "\n";
+      } else if (!paragraph.empty()) {
+        paragraphs.push_back(paragraph);
+        paragraph.clear();
+      }
+    }
+    if (!paragraph.empty()) paragraphs.push_back(paragraph);
+    auto saysSourceTree = [](const std::string& text) { return text.find("source tree") != std::string::npos; };
+    // The title, then the opening paragraph.
+    if (paragraphs.size() > 1 && saysSourceTree(paragraphs[1])) continue;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      if (!std::regex_search(paragraphs[i], sourceOnly)) continue;
+      EXPECT_TRUE(saysSourceTree(paragraphs[i]) || (i > 0 && saysSourceTree(paragraphs[i - 1])))
+          << page << ":\n" << paragraphs[i];
+    }
+  }
 }
 
 // The program the installed launchers start on a real runtime.

@@ -203,6 +203,29 @@ TEST_F(ModularBundle, WithAnAutomaticModuleTheModulesStayOnTheModulePathInTheTre
   EXPECT_TRUE(printed(started.out, "words from module words")) << started.out;
 }
 
+// As jpackage allows, the modules alone make the application: no --input,
+// the module path read from the current directory, the application's folder
+// there but empty; it starts with no JDK reachable.
+TEST_F(ModularBundle, ModulesAloneWithoutAnInputMakeAnApplicationThatStarts) {
+  ASSERT_EQ(makeModuleJar(dir / "hello", {{"module-info.java", kModuleInfo}, {"hello/mod/Main.java", kMainJava}}, "",
+                          dir / "work/mods/hello.mod.jar", "hello.mod.Main"),
+            "");
+  ProgramResult made = run("/bin/sh", {"-c", "cd \"$0\" && exec \"$@\"", dir / "work", kBundle, "--jdk", kJdk17,
+                                       "--type", "cli", "--name", "hello", "--dest", dist, "--module", "hello.mod",
+                                       "--module-path", "mods"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_TRUE(fs::is_directory(dist + "/hello/lib") && fs::is_empty(dist + "/hello/lib"));
+  std::string release = readFileOrMissing(dist + "/hello/.kestrovel/jre/release");
+  EXPECT_NE(release.find(" hello.mod"), std::string::npos) << release;
+
+  ProgramResult started = canHide() ? run("/usr/bin/unshare", hidden(dist + "/hello/bin/hello", {"x"}))
+                                    : run(dist + "/hello/bin/hello", {"x"});
+  ASSERT_EQ(started.status, 0) << started.err;
+  EXPECT_TRUE(printed(started.out, "module = hello.mod")) << started.out;
+  EXPECT_TRUE(printed(started.out, "args = x")) << started.out;
+}
+
 // Mistakes about the module are found before anything is made: each
 // would have every start of the application fail.
 TEST_F(ModularBundle, AModuleOrMainClassThatIsNotThereIsRefusedNamingIt) {

@@ -62,6 +62,7 @@ TEST(BuildOptions, EachRefusalNamesTheOptionAndWhy) {
   test::writeFile(dir / "other/lib", "x");
   test::writeFile(dir / "plain", "x");
   fs::create_directories(dir / "empty");
+  test::writeFile(dir / "placeholder.properties", "menu-name=Hello in @APP_PATH@\n");
   struct Case {
     Args args;
     std::string error;
@@ -101,6 +102,9 @@ TEST(BuildOptions, EachRefusalNamesTheOptionAndWhy) {
       {cliDeb({"--temp", dir / "plain"}),
        "--temp " + (dir / "plain") + ": not a new or empty folder, which kvx-bundle fills and leaves for you"},
       {tree({"--resource-dir", dir / "plain"}), "--resource-dir " + (dir / "plain") + ": no such folder"},
+      {tree({"--add-launcher", "admin=" + dir / "placeholder.properties"}),
+       "--add-launcher admin=" + (dir / "placeholder.properties") + ": menu-name \"Hello in @APP_PATH@\": \"@APP_PATH@\" "
+       "stands for the installation's folder in the desktop entry and may not be part of it"},
   };
   for (const Case& c : cases) test::expectRefused(c.args, c.error);
   std::string error;

@@ -70,7 +70,9 @@ TEST(BundleOptions, EachMistakeIsOneLineNamingTheOption) {
     const char* error;
   } cases[] = {
       {{"--input", "in", "--dest", "out"}, "--name is required (see kvx-bundle --help)"},
-      {{"--name", "Hello", "--dest", "out"}, "--input is required (see kvx-bundle --help)"},
+      {{"--name", "Hello", "--dest", "out"},
+       "--input is required, unless --module and --module-path name a modular application's modules (see "
+       "kvx-bundle --help)"},
       {withRequired({"--frobnicate"}), "unknown option --frobnicate (see kvx-bundle --help)"},
       {withRequired({"stray"}), "unexpected argument \"stray\" (options begin with --)"},
       {withRequired({"--name", "Again"}), "--name is given twice"},
@@ -106,8 +108,6 @@ TEST(BundleOptions, EachMistakeIsOneLineNamingTheOption) {
        "--add-modules is for a runtime made with jlink; it does not go with --no-runtime"},
       {withRequired({"--max-java", "21"}),
        "--max-java goes only with --no-runtime: a shipped runtime is used whatever its version"},
-      {withRequired({"--type", "cli", "--icon", "i.png"}),
-       "--icon goes only with --type app: a command-line application shows no icon"},
   };
   for (const Case& c : cases) test::expectRefused(c.args, c.error);
 }

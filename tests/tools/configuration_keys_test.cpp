@@ -81,7 +81,7 @@ TEST(ConfigurationKeys, EveryKeyKvxBundleWritesIsInTheTableAtItsPlaceWithItsType
     ConfigurationParts parts{options, layout, main, jars, std::string("Hello.png")};
     expectTableEntries(applicationConfiguration(parts), config::TopLevel, seen);
     AddedLauncher added{"extra", "extra.properties", "com.example.Extra", std::nullopt, std::vector<std::string>{"x"},
-                        std::nullopt, std::nullopt, std::nullopt};
+                        std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     expectTableEntries(addedLauncherConfiguration(parts, added, main), config::TopLevel, seen);
 
     options.workingDir = "work";

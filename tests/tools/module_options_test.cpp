@@ -63,6 +63,36 @@ TEST(ModuleOptions, EachRefusalIsOneLineNamingTheOption) {
   for (const Case& c : cases) test::expectRefused(c.args, c.error);
 }
 
+// As jpackage allows, the modules may be all there is; what would have to
+// lie in an input is refused without one.
+TEST(ModuleOptions, AModularApplicationNeedsNoInputButThenNothingMayLieInOne) {
+  const Args modulesAlone = {"--name", "Hello", "--dest", "out", "--module", "m", "--module-path", "mods"};
+  std::string error;
+  std::optional<BundleOptions> o = parseBundleOptions(modulesAlone, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->input, "");
+  for (const char* workingDir : {".", "/srv/hello", "${HOME}"}) {
+    Args args = modulesAlone;
+    args.insert(args.end(), {"--working-dir", workingDir});
+    EXPECT_TRUE(parseBundleOptions(args, &error)) << workingDir << ": " << error;
+  }
+  struct Case {
+    Args more;
+    const char* error;
+  } cases[] = {
+      {{"--working-dir", "data"},
+       "--working-dir \"data\": there is no --input to hold it; give \".\", an absolute path or one beginning with ${"},
+      {{"--splash", "splash.png"}, "--splash splash.png: there is no --input to hold it"},
+  };
+  for (const Case& c : cases) {
+    Args args = modulesAlone;
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    test::expectRefused(args, c.error);
+  }
+  test::expectRefused({"--name", "Hello", "--dest", "out", "--module", "m"},
+                      "--module m without --input needs --module-path: the modules are all the application has");
+}
+
 std::string fixture() {
   std::ifstream in(KVX_SOURCE_DIR "/tests/fixtures/modules/module-info.class", std::ios::binary);
   std::ostringstream bytes;

@@ -159,7 +159,7 @@ TEST(FileAssociations, OnlyTypesTheDatabaseLacksAreDefinedAndNoneTwice) {
 TEST_F(PropertyFiles, ALauncherTakesItsKeysAndSplitsItsOptionsAsWords) {
   std::string error;
   std::string path = file("admin.properties", "main-class=com.example.Admin\njava-options=-Xmx64m \"-Drole=the admin\"\n"
-                                              "arguments=--admin\ndescription=Administers\n");
+                                              "arguments=--admin\ndescription=Administers\nmenu-name=Hello: admin\n");
   std::optional<AddedLauncher> read = readAddedLauncher("admin=" + path, &error);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->name, "admin");
@@ -168,6 +168,7 @@ TEST_F(PropertyFiles, ALauncherTakesItsKeysAndSplitsItsOptionsAsWords) {
   EXPECT_EQ(read->arguments, (std::vector<std::string>{"--admin"}));
   EXPECT_FALSE(read->mainJar);
   EXPECT_FALSE(read->icon);
+  EXPECT_EQ(read->menuName, "Hello: admin");
 
   const std::vector<std::pair<std::string, std::string>> refused = {
       {path, "--add-launcher \"" + path + "\": NAME=FILE"},
@@ -176,6 +177,10 @@ TEST_F(PropertyFiles, ALauncherTakesItsKeysAndSplitsItsOptionsAsWords) {
       {"admin=" + file("service.properties", "launcher-as-service=true\n"),
        "--add-launcher admin=" + dir / "service.properties" + ": unknown key \"launcher-as-service\""},
       {"admin=" + file("open.properties", "arguments=\"open\n"), "--add-launcher admin=" + dir / "open.properties" + ": arguments: a \" is left open"},
+      {"admin=" + file("blank.properties", "menu-name=  \n"),
+       "--add-launcher admin=" + dir / "blank.properties" + ": menu-name: a menu entry's name cannot be blank"},
+      {"admin=" + file("tab.properties", "menu-name=Hello\\tadmin\n"),
+       "--add-launcher admin=" + dir / "tab.properties" + ": menu-name: a value may not hold control characters"},
   };
   for (const auto& [option, message] : refused) {
     EXPECT_FALSE(readAddedLauncher(option, &error)) << option;

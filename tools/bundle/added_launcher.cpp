@@ -45,9 +45,13 @@ bool take(AddedLauncher& l, const std::string& key, const std::string& value, st
     l.icon = value;
   } else if (key == "description") {
     l.description = value;
+  } else if (key == "menu-name") {
+    // A desktop entry without a name is not shown at all.
+    if (value.find_first_not_of(' ') == std::string::npos) return refuse("a menu entry's name cannot be blank");
+    l.menuName = value;
   } else {
     *error = "--add-launcher " + l.name + "=" + l.file + ": unknown key \"" + key +
-             "\" (main-class, main-jar, arguments, java-options, icon, description)";
+             "\" (main-class, main-jar, arguments, java-options, icon, description, menu-name)";
     return false;
   }
   return true;

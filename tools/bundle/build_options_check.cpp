@@ -130,8 +130,9 @@ bool checkDesktopTexts(const BundleOptions& o, std::string* error) {
   };
   if (!check("--name", o.name) || (o.description && !check("--description", *o.description))) return false;
   for (const AddedLauncher& launcher : o.addedLaunchers) {
-    if (launcher.description &&
-        !check("--add-launcher " + launcher.name + "=" + launcher.file + ": description", *launcher.description)) {
+    const std::string given = "--add-launcher " + launcher.name + "=" + launcher.file + ": ";
+    if ((launcher.description && !check(given + "description", *launcher.description)) ||
+        (launcher.menuName && !check(given + "menu-name", *launcher.menuName))) {
       return false;
     }
   }

@@ -65,7 +65,12 @@ struct Build {
 
 std::string iconFileName(const BundleOptions& options) { return options.name + ".png"; }
 
-bool copyInput(const Build& b) { return b.copy(b.options.input, b.plan.layout.inputCopy); }
+// Without an input the application's folder is there all the same, empty:
+// the launcher and the application find their files through it.
+bool copyInput(const Build& b) {
+  if (b.options.input.empty()) return platform::createDirectories(b.at(b.plan.layout.inputCopy), b.error).has_value();
+  return b.copy(b.options.input, b.plan.layout.inputCopy);
+}
 
 bool copyAppContent(const Build& b) {
   for (const std::string& content : b.options.appContent) {

@@ -2,6 +2,7 @@
 
 #include "bundle_build.h"
 #include "bundle_plan.h"
+#include "menu_only_values.h"
 #include "package_build.h"
 #include "resource_overrides.h"
 #include "source_date_epoch.h"
@@ -28,6 +29,7 @@ bool makeBundle(const BundleOptions& given, const platform::InterruptionGuard* i
   if (!readSourceDateEpoch(epoch, error)) return false;
   StepLog log(given.verbose);
   BundleOptions options = given;
+  leaveOutMenuOnlyValues(options, log);
   takeIconFromResources(options, log);
   std::optional<BundlePlan> plan = planBundle(options, log, error);
   if (!plan) return false;

@@ -229,8 +229,14 @@ bool validIdentifier(const std::string& identifier) {
 }
 
 bool checkRequired(const BundleOptions& o, std::string* error) {
-  for (auto [value, name] : {std::pair{&o.name, "--name"}, {&o.input, "--input"}, {&o.dest, "--dest"}}) {
+  for (auto [value, name] : {std::pair{&o.name, "--name"}, {&o.dest, "--dest"}}) {
     if (value->empty()) return fail(error, std::string(name) + " is required (see kvx-bundle --help)");
+  }
+  // A modular application may be made of its modules alone, as jpackage
+  // allows; anything else starts from the input's jars.
+  if (o.input.empty() && !o.module) {
+    return fail(error, "--input is required, unless --module and --module-path name a modular application's "
+                       "modules (see kvx-bundle --help)");
   }
   if (!validName(o.name)) {
     return fail(error, "--name \"" + o.name + "\": a name may not hold \"/\" nor begin with \".\"");
@@ -284,10 +290,6 @@ std::optional<BundleOptions> parseBundleOptions(const std::vector<std::string>& 
       !checkPackageOptions(options, error) || !checkLaunchShapeOptions(options, error) ||
       !checkModuleOptions(options, error) || !readDocumentsAndLaunchers(options, error) ||
       !checkBuildOptions(options, error)) {
-    return std::nullopt;
-  }
-  if (options.icon && options.type == BundleType::Cli && !options.package.shortcut) {
-    *error = "--icon goes only with --type app: a command-line application shows no icon";
     return std::nullopt;
   }
   return options;

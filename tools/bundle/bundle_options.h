@@ -23,6 +23,8 @@ enum class RuntimeSource {
 
 struct BundleOptions {
   std::string name;
+  // Empty when not given: an application made of modules alone, all on
+  // --module-path, has no input (no --input "" is accepted).
   std::string input;
   std::string dest;
   BundleType type = BundleType::App;

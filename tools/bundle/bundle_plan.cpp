@@ -38,6 +38,7 @@ bool checkClassPathJar(const std::string& input, const std::string& jar, std::st
 }
 
 bool planInput(const BundleOptions& options, BundlePlan& plan, std::string* error) {
+  if (options.input.empty()) return true;  // modules alone: no jars, no files of its own
   if (!platform::isDirectory(options.input)) return fail(error, "--input " + options.input + ": no such directory");
   std::optional<std::vector<std::string>> files = platform::listFilesInTree(options.input, error);
   if (!files) return false;
@@ -90,6 +91,7 @@ bool planTarget(const BundleOptions& options, BundlePlan& plan, std::string* err
   if (platform::entryExists(plan.target)) {
     return fail(error, plan.target + " exists already; kvx-bundle never replaces an application");
   }
+  if (options.input.empty()) return true;
   std::string input = resolvedAsFarAsItExists(options.input);
   std::string dest = resolvedAsFarAsItExists(options.dest);
   if (dest == input || dest.starts_with(input + "/")) {
@@ -117,10 +119,10 @@ bool inside(const std::string& path, const std::string& folder) {
 bool planTemp(const BundleOptions& options, const BundlePlan& plan, std::string* error) {
   if (!options.temp || options.temp->empty()) return true;
   std::string temp = resolvedAsFarAsItExists(*options.temp);
-  std::string input = resolvedAsFarAsItExists(options.input);
   std::string dest = resolvedAsFarAsItExists(options.dest);
   const std::string shown = "--temp " + *options.temp;
-  if (inside(temp, input) || inside(input, temp)) {
+  std::string input = options.input.empty() ? "" : resolvedAsFarAsItExists(options.input);
+  if (!input.empty() && (inside(temp, input) || inside(input, temp))) {
     return fail(error, shown + ": the work folder and --input " + options.input +
                            " may not lie one inside the other: the input would be copied into itself");
   }
@@ -128,6 +130,7 @@ bool planTemp(const BundleOptions& options, const BundlePlan& plan, std::string*
     return fail(error, shown + ": the work folder may not be --dest " + options.dest +
                            ", lie above it or be the package " + plan.target + " itself");
   }
+  if (input.empty()) return true;
   std::string reached = temp;
   while (!platform::isDirectory(reached) && reached != "/" && !reached.empty()) {
     reached = platform::deletingLastPathComponent(reached);

@@ -30,10 +30,6 @@ bool readLaunchers(BundleOptions& options, std::string* error) {
                (launcher->name == options.name ? " is the application's own launcher" : " is named twice");
       return false;
     }
-    if (launcher->icon && !hasDesktopEntry(options)) {
-      *error = "--add-launcher " + option + ": icon goes only with --type app: a command-line launcher shows no icon";
-      return false;
-    }
     options.addedLaunchers.push_back(std::move(*launcher));
   }
   return true;

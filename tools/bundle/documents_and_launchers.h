@@ -12,8 +12,7 @@ namespace kvx::bundle {
 // False with one line in *error: a file that cannot be read or says what
 // its option does not take, documents for a tree that has no desktop entry
 // (--type cli, but for a package with --linux-shortcut), a launcher named
-// as the application or as another launcher, a launcher's icon where no
-// icon is shown.
+// as the application or as another launcher.
 bool readDocumentsAndLaunchers(BundleOptions& options, std::string* error);
 
 // Whether the application shows in a menu: an app tree, or a package's

@@ -3,7 +3,8 @@
 namespace kvx::bundle {
 
 const char kUsage[] =
-    "usage: kvx-bundle --name NAME --input DIR --dest DIR [--main-class CLASS] [--main-jar JAR] [options]\n";
+    "usage: kvx-bundle --name NAME --input DIR --dest DIR [--main-class CLASS] [--main-jar JAR] [options]\n"
+    "       kvx-bundle --name NAME --module M[/CLASS] --module-path PATH --dest DIR [options]\n";
 
 const char kHelp[] =
     "\n"
@@ -12,7 +13,8 @@ const char kHelp[] =
     "\n"
     "  --name NAME            the application's name: DEST/NAME.app, or DEST/NAME\n"
     "  --input DIR            the application's files; every jar in it, at any depth,\n"
-    "                         goes on the class path, the main jar first\n"
+    "                         goes on the class path, the main jar first. A modular\n"
+    "                         application whose modules are on --module-path needs none\n"
     "  --dest DIR             where the application is made; made when missing. An\n"
     "                         application already there is never replaced\n"
     "  --type app|cli|deb|rpm app (the default): NAME.app, an application bundle with\n"
@@ -56,7 +58,9 @@ const char kHelp[] =
     "  --description TEXT     CFBundleGetInfoString, and the desktop entry's Comment\n"
     "  --vendor TEXT          kvx.vendor in the configuration\n"
     "  --icon PNG             with --type app: Contents/Resources/NAME.png, named by\n"
-    "                         CFBundleIconFile and by the desktop entry\n"
+    "                         CFBundleIconFile and by the desktop entry; in a package of\n"
+    "                         a cli tree, its menu entry's (--linux-shortcut). A cli tree\n"
+    "                         without a menu entry leaves it out, with a note\n"
     "  --messages DIR         ship this messages bundle; without it the application\n"
     "                         carries English texts for the launcher's messages\n"
     "\n"
@@ -99,7 +103,8 @@ const char kHelp[] =
     "                         excludes --main-jar and --main-class. The input's other\n"
     "                         jars stay on the class path\n"
     "  --module-path PATH     where the modules are: jars, jmods and directories of them,\n"
-    "                         relative to the input or absolute, separated by \":\";\n"
+    "                         relative to the input (without --input, to the current\n"
+    "                         directory) or absolute, separated by \":\";\n"
     "                         repeatable. With the default runtime and every module\n"
     "                         declaring itself (module-info), they are linked into the\n"
     "                         runtime; otherwise they stay on the application's module\n"
@@ -114,7 +119,8 @@ const char kHelp[] =
     "                         desktop handed to the application as arguments\n"
     "  --add-launcher NAME=FILE  a further launcher beside the application's, on the same\n"
     "                         runtime and files: main-class, main-jar, arguments,\n"
-    "                         java-options, icon, description (each else the application's)\n"
+    "                         java-options, icon, description (each else the application's),\n"
+    "                         menu-name (else NAME)\n"
     "Services and the build's own workings:\n"
     "  --launcher-as-service  with --package-tree cli: a systemd unit NAME.service that\n"
     "                         runs the command as a service (\"NAME run\"), installed\n"

@@ -63,6 +63,18 @@ bool entryExists(const std::string& input, const std::string& entry) {
 
 plist::Value text(const std::string& value) { return plist::Value::string(value); }
 
+// Without --input the application's folder is empty: "." is the one folder
+// in it, and no file can be named there.
+bool checkWithoutInput(const BundleOptions& options, std::string* error) {
+  const std::optional<std::string>& dir = options.workingDir;
+  if (dir && *dir != "." && !dir->starts_with("/") && !dir->starts_with("${")) {
+    return fail(error, "--working-dir \"" + *dir +
+                           "\": there is no --input to hold it; give \".\", an absolute path or one beginning with ${");
+  }
+  if (options.splash) return fail(error, "--splash " + *options.splash + ": there is no --input to hold it");
+  return true;
+}
+
 }  // namespace
 
 bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error) {
@@ -90,6 +102,7 @@ bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error) {
     }
   }
   if (options.splash && !checkInsideInput("--splash", *options.splash, error)) return false;
+  if (options.input.empty() && !checkWithoutInput(options, error)) return false;
   if (options.defaultModules && options.runtime != RuntimeSource::Jlink) {
     return fail(error, std::string("--default-modules is for a runtime made with jlink; it does not go with ") +
                            (options.runtime == RuntimeSource::None ? "--no-runtime" : "--runtime-image"));
@@ -98,6 +111,8 @@ bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error) {
 }
 
 bool checkLaunchShapeInput(const BundleOptions& options, std::string* error) {
+  // Nothing is read from an input that is not there (checkWithoutInput).
+  if (options.input.empty()) return true;
   if (options.classPath) {
     for (const std::string& entry : entriesOf(*options.classPath)) {
       if (!entryExists(options.input, entry)) {

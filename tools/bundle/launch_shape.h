@@ -15,8 +15,9 @@ namespace kvx::bundle {
 
 // The checks that need no file: --arguments with --default-arguments, an
 // empty --working-dir, a --class-path or --splash entry that is absolute or
-// leaves the input, --default-modules without jlink. False with one line in
-// *error.
+// leaves the input, --default-modules without jlink; without --input, a
+// --splash or a relative --working-dir other than ".". False with one line
+// in *error.
 bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error);
 
 // The checks against the input: every --class-path entry, the --splash file

@@ -48,6 +48,10 @@ bool checkModuleOptions(const BundleOptions& options, std::string* error) {
   if (options.mainJar) {
     return fail(error, "--module and --main-jar exclude each other: a modular application starts from its module");
   }
+  if (options.input.empty() && options.modulePath.empty()) {
+    return fail(error, "--module " + module + " without --input needs --module-path: the modules are all the "
+                       "application has");
+  }
   // A further launcher starts a class from the class path, which a module
   // linked into the runtime is not on.
   if (!options.addLauncherOptions.empty()) {

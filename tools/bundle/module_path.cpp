@@ -83,8 +83,9 @@ struct Entry {
   std::optional<std::string> inInput;
 };
 
+// Relative to the input, or to the current directory when there is none.
 Entry placeOf(const std::string& input, const std::string& given) {
-  if (platform::isAbsolutePath(given)) return {given, std::nullopt};
+  if (input.empty() || platform::isAbsolutePath(given)) return {given, std::nullopt};
   std::string relative = platform::standardizePath(given);
   while (relative.starts_with("./")) relative.erase(0, 2);
   if (relative == ".." || relative.starts_with("../")) return {platform::joinPath(input, given), std::nullopt};

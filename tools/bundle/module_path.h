@@ -28,7 +28,8 @@ std::vector<ModuleFile> resolvedModules(const std::vector<ModuleFile>& modules, 
 // Splits each --module-path value at ":" into entries.
 std::vector<std::string> modulePathEntries(const std::vector<std::string>& values);
 
-// The modules of entries, each absolute or relative to input, in the order a
+// The modules of entries, each absolute or relative to input (to the current
+// directory when input is empty: none of them then lies in it), in the order a
 // module finder takes them (a directory's files in byte order); where two
 // share a name the first counts, as it does for the runtime. nullopt with
 // one line in *error, naming the entry, when an entry does not exist, is not

@@ -41,7 +41,8 @@ std::string packagedLauncherEntry(const BundleOptions& options, const PackageLay
   for (const PackageLayout::Launcher& candidate : layout.launchers) {
     if (candidate.name == launcher.name) place = &candidate;
   }
-  DesktopEntryParts parts{launcher.name, addedLauncherExecutable(layoutFor(options.type, options.name), launcher.name),
+  DesktopEntryParts parts{launcher.menuName.value_or(launcher.name),
+                          addedLauncherExecutable(layoutFor(options.type, options.name), launcher.name),
                           launcher.description ? launcher.description : options.description, std::nullopt,
                           mainClass, options.type == BundleType::Cli};
   return placedPackageEntry(parts, options, layout, place ? place->iconName : "");

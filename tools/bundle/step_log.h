@@ -32,6 +32,9 @@ class StepLog {
   // A line shown with or without --verbose: something the packager should
   // act on, though the application was made.
   void warn(const std::string& text) const;
+  // A line shown with or without --verbose that needs no action: what was
+  // given and is not used, say.
+  void notice(const std::string& text) const;
   bool verbose() const { return verbose_; }
 
  private:

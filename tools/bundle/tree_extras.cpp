@@ -42,7 +42,7 @@ bool writeEntry(const TreeExtrasRequest& r, const AddedLauncher& launcher, const
       !copyFile(r, *launcher.icon, platform::joinPath(r.plan.layout.resources, addedLauncherIconFile(launcher.name)))) {
     return false;
   }
-  DesktopEntryParts parts{launcher.name, addedLauncherExecutable(r.plan.layout, launcher.name),
+  DesktopEntryParts parts{launcher.menuName.value_or(launcher.name), addedLauncherExecutable(r.plan.layout, launcher.name),
                           launcher.description ? launcher.description : r.options.description,
                           launcherIcon(r, launcher), main.mainClass};
   std::string file = platform::joinPath(
