@@ -104,9 +104,9 @@ TEST_F(UserOptionsFile, ComesAfterTheInstallationAndBeforeTheCommandLine) {
 // write. Only a file that is this user's alone is read.
 TEST_F(UserOptionsFile, IsReadOnlyWhenItAndTheWayToItAreThisUsersAlone) {
   const bool root = geteuid() == 0;
-  const uid_t other = 65534;
-  auto giveAway = [other](const std::string& path) {
-    ASSERT_EQ(lchown(path.c_str(), other, other), 0) << path;
+  static constexpr uid_t kOther = 65534;
+  auto giveAway = [](const std::string& path) {
+    ASSERT_EQ(lchown(path.c_str(), kOther, kOther), 0) << path;
   };
   const struct {
     const char* what;
