@@ -77,6 +77,19 @@ bool addDefaultModules(const RuntimeRequest& request, const StepLog& log, const 
   return true;
 }
 
+// What the application reaches beyond what jdeps found and the packager
+// named goes in too: a runtime without it fails only when the application
+// gets there. The packager is told, since it is more than was asked for.
+void addReachedModules(const RuntimeRequest& request, const StepLog& log, std::vector<std::string>& modules) {
+  std::vector<ModuleReach> added;
+  for (const ModuleReach& reach : request.reached) {
+    if (std::find(modules.begin(), modules.end(), reach.module) != modules.end()) continue;
+    modules.push_back(reach.module);
+    added.push_back(reach);
+  }
+  if (!added.empty()) log.tell("added to the runtime: " + describeReaches(added));
+}
+
 }  // namespace
 
 std::vector<std::string> modulesOfJdepsOutput(const std::string& output) {
@@ -123,6 +136,7 @@ bool makeRuntime(const RuntimeRequest& request, const StepLog& log,
   // it: its name could meanwhile lead elsewhere.
   platform::CaptureOptions inside{interruptions, &request.workingDirectory};
   if (request.defaultModules && !addDefaultModules(request, log, inside, *modules, error)) return false;
+  addReachedModules(request, log, *modules);
   int release = featureRelease(request.jdk.version);
   std::vector<std::string> jlink = {"--add-modules", joined(*modules, ','), "--output", request.home};
   const std::vector<std::string>& options = request.jlinkOptions.value_or(jlinkDefaults());

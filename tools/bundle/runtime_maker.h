@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jdk_location.h"
+#include "module_hints.h"
 #include "platform/directory_handle.h"
 #include "platform/interruption.h"
 #include "step_log.h"
@@ -29,6 +30,10 @@ struct RuntimeRequest {
   // them so that the runtime holds the JDK's modules they require.
   std::vector<std::string> modulePath;
   std::optional<std::string> linkedModule;
+  // Modules the application reaches where jdeps cannot see (module_hints.h,
+  // option_hints.h), each of this JDK's: those neither jdeps nor --add-modules
+  // brought are added, and named in one line with the reason.
+  std::vector<ModuleReach> reached;
   // --jlink-options: in place of kvx-bundle's own (jlinkDefaults()).
   std::optional<std::vector<std::string>> jlinkOptions;
 };

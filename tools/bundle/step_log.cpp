@@ -23,6 +23,8 @@ void StepLog::note(const std::string& text) const {
   if (verbose_) (void)fprintf(stderr, "kvx-bundle: %s\n", text.c_str());
 }
 
+void StepLog::tell(const std::string& text) const { (void)fprintf(stderr, "kvx-bundle: %s\n", text.c_str()); }
+
 void StepLog::warn(const std::string& text) const { (void)fprintf(stderr, "kvx-bundle: warning: %s\n", text.c_str()); }
 
 }  // namespace kvx::bundle
