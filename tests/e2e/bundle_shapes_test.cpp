@@ -181,7 +181,8 @@ TEST_F(BundleShapes, AModuleReachedOnlyByNameIsAddedAndNamedAndTheDefaultSetHold
                          "(javax.tools.ToolProvider in notes.jar)\n"),
             std::string::npos)
       << lastErr;
-  EXPECT_NE(lastErr.find("\nkvx-bundle: added to the runtime: jdk.compiler (javax.tools.ToolProvider in notes.jar)\n"),
+  EXPECT_NE(lastErr.find("\nkvx-bundle: added to the runtime: jdk.compiler (javax.tools.ToolProvider in notes.jar), "
+                         "jdk.zipfs (jdk.compiler reads jars through it)\n"),
             std::string::npos)
       << lastErr;
   ProgramResult trimmed = startIn(dir / "home", launcher, {"--compiler"});

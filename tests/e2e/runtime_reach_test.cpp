@@ -48,6 +48,7 @@ public class App {
     Files.write(source, "public class Made {}".getBytes());
     Object status = javac.getMethod("compile", String[].class).invoke(null, (Object) new String[] {"-d", dir, source.toString()});
     System.out.println("javac " + status + " " + Files.exists(Paths.get(dir, "Made.class")));
+    if (!Integer.valueOf(0).equals(status)) System.exit(3);
   }
 
   static void tls(String keystore) throws Exception {
@@ -106,6 +107,7 @@ std::string makeJar(const std::string& jdk, const TempDir& dir, const std::strin
   writeFile(dir / ("src/" + name + ".java"), source);
   ProgramResult compiled = run(jdk + "/bin/javac", {"--release", "17", "-d", dir / "classes", dir / ("src/" + name + ".java")});
   if (compiled.status != 0) return "javac: " + compiled.err;
+  fs::create_directories(dir / "input");
   ProgramResult packed = run(jdk + "/bin/jar", {"--create", "--file", dir / ("input/" + name + ".jar"), "--main-class",
                                                 name, "-C", dir / "classes", "."});
   return packed.status == 0 ? "" : "jar: " + packed.err;
@@ -138,6 +140,8 @@ TEST(RuntimeReach, WhatTheApplicationReachesByNameIsInItsRuntimeAndTheCheckRunPa
   EXPECT_TRUE(contains(added, "jdk.compiler (com.sun.tools.javac.Main named in a string in App.jar)")) << added;
   EXPECT_TRUE(contains(added, "jdk.crypto.ec (javax.net.ssl, TLS with elliptic curves in App.jar)")) << added;
   EXPECT_TRUE(contains(added, "jdk.jdwp.agent (-Xrunjdwp in the java-options of launcher debug)")) << added;
+  // javac reads the class path's jars as zip file systems.
+  EXPECT_TRUE(contains(added, "jdk.zipfs (jdk.compiler reads jars through it)")) << added;
   EXPECT_TRUE(fs::exists(work + "/Made.class")) << "the check run compiled nothing";
   EXPECT_FALSE(fs::exists(dir / "dist/app/.kvx-check-run"));
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 // once the command has been shown, without linking.
 std::set<std::string> jpackageModules(const std::string& jdk, const test::TempDir& dir) {
   test::writeFile(dir / "src/Hello.java", "public class Hello { public static void main(String[] a) {} }\n");
+  fs::create_directories(dir / "in");
   EXPECT_EQ(test::runProgram(jdk + "/bin/javac", {"--release", "17", "-d", dir / "classes", dir / "src/Hello.java"}).status, 0);
   EXPECT_EQ(test::runProgram(jdk + "/bin/jar", {"--create", "--file", dir / "in/hello.jar", "--main-class", "Hello", "-C",
                                                 dir / "classes", "."})

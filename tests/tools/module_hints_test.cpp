@@ -271,6 +271,8 @@ TEST(CheckRun, TheSignsOfAMissingModuleNameIt) {
       {"java.io.UnsupportedEncodingException: x-no-such", "jdk.charsets"},
       {"java.util.MissingResourceException: Can't find bundle for base name sun.util.resources.cldr.provider.X", "jdk.localedata"},
       {"javax.net.ssl.SSLHandshakeException: Received fatal alert: handshake_failure", "jdk.crypto.ec"},
+      {"error: No file system provider is available to handle this file: /opt/app/lib/app.jar", "jdk.zipfs"},
+      {"java.nio.file.ProviderNotFoundException: Provider \"jar\" not found", "jdk.zipfs"},
       {"all is well\n", ""},
   };
   JdkCatalog jdk = catalog(17);

@@ -94,6 +94,11 @@ class SignSearch {
       std::optional<std::string> module = catalog_.moduleOfCharset(*name);
       return lacking(module ? module : std::optional<std::string>("jdk.charsets"));
     }
+    // A jar opened as a file system, by the application or by javac.
+    if (line.find("No file system provider is available") != std::string_view::npos ||
+        line.find("ProviderNotFoundException: Provider \"jar\" not found") != std::string_view::npos) {
+      return lacking(std::string("jdk.zipfs"));
+    }
     if (line.find("MissingResourceException") != std::string_view::npos &&
         (line.find("sun.util.resources") != std::string_view::npos || line.find("sun.text.resources") != std::string_view::npos)) {
       return lacking(std::string("jdk.localedata"));

@@ -15,7 +15,10 @@ std::optional<std::string> runJavaSource(const Jdk& jdk, const std::string& step
   // A program this small is done before the optimizing compiler would help.
   std::vector<std::string> command = {"-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", fileName};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  std::optional<std::string> output = runJdkTool(stepName, jdk.tool("java"), command, log, inside, error);
+  // It runs where its source was written, whatever directory inside names.
+  platform::CaptureOptions there = inside;
+  there.workingDirectory = &workingDirectory;
+  std::optional<std::string> output = runJdkTool(stepName, jdk.tool("java"), command, log, there, error);
   std::string removeError;
   if (!platform::removeTree(place, output ? error : &removeError)) return std::nullopt;
   return output;

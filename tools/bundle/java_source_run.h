@@ -15,7 +15,8 @@ namespace kvx::bundle {
 
 // Writes source as fileName (its public class's name and ".java") into
 // workingDirectory, runs it there with the JDK's java as the step stepName,
-// giving it arguments, and removes it again. Gives what it printed; nullopt with one line in *error.
+// giving it arguments (inside gives the interruptions), and removes it
+// again. Gives what it printed; nullopt with one line in *error.
 std::optional<std::string> runJavaSource(const Jdk& jdk, const std::string& stepName, const char* fileName,
                                          const char* source, const std::vector<std::string>& arguments,
                                          const platform::DirectoryHandle& workingDirectory,

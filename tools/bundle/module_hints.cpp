@@ -226,7 +226,7 @@ std::string describeReaches(const std::vector<ModuleReach>& reaches) {
   std::string text;
   for (const ModuleReach& reach : reaches) {
     if (!text.empty()) text += ", ";
-    text += reach.module + " (" + reach.clue + " in " + reach.where + ")";
+    text += reach.module + " (" + reach.clue + (reach.where.empty() ? "" : " in " + reach.where) + ")";
   }
   return text;
 }

@@ -17,7 +17,7 @@ namespace kvx::bundle {
 struct ModuleReach {
   std::string module;  // jdk.compiler
   std::string clue;    // what was found: com.sun.tools.javac.Main named in a string
-  std::string where;   // where: lib/ant.jar (relative to the input), --java-options
+  std::string where;   // where: lib/ant.jar (relative to the input), --java-options; empty when nowhere in particular
 };
 
 // What the jars are looked at with: the JDK's catalog, when there is one to
@@ -52,7 +52,7 @@ std::vector<Translation> translationsIn(const std::string& input, const std::vec
 // The reaches whose module the runtime lacks.
 std::vector<ModuleReach> missingModules(const std::vector<ModuleReach>& reaches, const std::set<std::string>& runtimeModules);
 
-// "jdk.compiler (javax.tools.ToolProvider in a.jar), …".
+// "jdk.compiler (javax.tools.ToolProvider in a.jar), …" ("in" left out where where is empty).
 std::string describeReaches(const std::vector<ModuleReach>& reaches);
 
 // The module names of reaches, separated by commas, as --add-modules takes them.

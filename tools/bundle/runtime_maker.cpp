@@ -80,12 +80,31 @@ bool addDefaultModules(const RuntimeRequest& request, const StepLog& log, const 
 // What the application reaches beyond what jdeps found and the packager
 // named goes in too: a runtime without it fails only when the application
 // gets there. The packager is told, since it is more than was asked for.
+// Modules of the JDK that find another one's provider at run time, which no
+// declaration shows: javac and javadoc open the class path's jars as zip
+// file systems ("No file system provider is available to handle this file").
+struct Companion {
+  const char* module;
+  const char* needs;
+  const char* why;
+};
+constexpr Companion kCompanions[] = {
+    {"jdk.compiler", "jdk.zipfs", "jdk.compiler reads jars through it"},
+    {"jdk.javadoc", "jdk.zipfs", "jdk.javadoc reads jars through it"},
+};
+
 void addReachedModules(const RuntimeRequest& request, const StepLog& log, std::vector<std::string>& modules) {
   std::vector<ModuleReach> added;
+  auto has = [&](const std::string& module) { return std::find(modules.begin(), modules.end(), module) != modules.end(); };
   for (const ModuleReach& reach : request.reached) {
-    if (std::find(modules.begin(), modules.end(), reach.module) != modules.end()) continue;
+    if (has(reach.module)) continue;
     modules.push_back(reach.module);
     added.push_back(reach);
+  }
+  for (const Companion& companion : kCompanions) {
+    if (!has(companion.module) || has(companion.needs) || !request.jdkModules.contains(companion.needs)) continue;
+    modules.emplace_back(companion.needs);
+    added.push_back({companion.needs, companion.why, ""});
   }
   if (!added.empty()) log.tell("added to the runtime: " + describeReaches(added));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct RuntimeRequest {
   // option_hints.h), each of this JDK's: those neither jdeps nor --add-modules
   // brought are added, and named in one line with the reason.
   std::vector<ModuleReach> reached;
+  // The modules of the JDK, when known: a module another one needs at run
+  // time (jdk.zipfs for jdk.compiler) is added only when the JDK has it.
+  std::set<std::string> jdkModules;
   // --jlink-options: in place of kvx-bundle's own (jlinkDefaults()).
   std::optional<std::vector<std::string>> jlinkOptions;
 };
