@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,26 @@ TEST(ClassConstants, ReadsClassesStringsAndMembersPastEntriesOfTwoSlots) {
   std::string unknownTag = bytes;
   unknownTag[10] = '\x02';  // no such tag
   EXPECT_FALSE(readClassConstants(unknownTag));
+}
+
+TEST(JdkCatalog, MapsClassesAndCharsetsAndResolvesWhatModulesRequire) {
+  JdkCatalog jdk = catalogOfListing(
+      "m java.base\nm java.xml java.base\nm java.desktop java.base java.xml java.datatransfer\nm java.datatransfer java.base\n"
+      "m jdk.compiler java.base java.compiler\np com.sun.tools.javac jdk.compiler\np java.lang java.base\n"
+      "c jdk.charsets EUC-JP x-euc-jp\nl de\nnonsense line\n",
+      25);
+  EXPECT_EQ(jdk.featureRelease, 25);
+  EXPECT_EQ(jdk.moduleOfClass("com.sun.tools.javac.Main"), "jdk.compiler");
+  EXPECT_EQ(jdk.moduleOfClass("com/sun/tools/javac/Main$1"), "jdk.compiler");
+  EXPECT_EQ(jdk.moduleOfClass("Main"), std::nullopt);
+  EXPECT_EQ(jdk.moduleOfClass("com.sun.tools.javac."), std::nullopt);
+  EXPECT_EQ(jdk.moduleOfCharset("X-EUC-JP"), "jdk.charsets");
+  EXPECT_EQ(jdk.moduleOfCharset("UTF-8"), std::nullopt);
+  EXPECT_EQ(jdk.withRequired({"java.desktop"}),
+            (std::set<std::string>{"java.base", "java.datatransfer", "java.desktop", "java.xml"}));
+  // A module the listing names without declaring it is taken as it is.
+  EXPECT_EQ(jdk.withRequired({"jdk.compiler"}), (std::set<std::string>{"java.base", "java.compiler", "jdk.compiler"}));
+  EXPECT_TRUE(jdk.languages.contains("de"));
 }
 
 TEST(ModuleHints, EachClueLeadsToItsModuleWhereTheJdkNeedsIt) {

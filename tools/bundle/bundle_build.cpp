@@ -167,7 +167,7 @@ bool makeRuntimeWithJlink(const Build& b) {
              (reached.empty() ? "none" : describeReaches(reached)));
   RuntimeRequest request{*b.plan.jdk,           jars,        b.options.addModules,    b.plan.layout.runtimeHome,
                          b.staging.directory(), epoch.has_value(), b.options.defaultModules, modulePath,
-                         linkedModule,          std::move(reached), (*b.catalog)->modules, b.options.jlinkOptions};
+                         linkedModule,          std::move(reached), &**b.catalog, b.options.jlinkOptions};
   if (!b.makeParentOf(b.plan.layout.runtimeHome) || !makeRuntime(request, b.log, b.interruptions, b.error)) {
     return false;
   }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kSourceName[] = "KvxJdkCatalog.java";
 
-// One line per fact: "m MODULE", "p PACKAGE MODULE", "c MODULE NAME ALIAS…",
+// One line per fact: "m MODULE REQUIRED…", "p PACKAGE MODULE", "c MODULE NAME ALIAS…",
 // "l LANGUAGE".
 // The boot layer binds services, so every character set provider of the
 // JDK is there to be listed.
@@ -23,7 +23,11 @@ public class KvxJdkCatalog {
     StringBuilder out = new StringBuilder();
     for (ModuleReference reference : ModuleFinder.ofSystem().findAll()) {
       ModuleDescriptor module = reference.descriptor();
-      out.append("m ").append(module.name()).append('\n');
+      out.append("m ").append(module.name());
+      for (ModuleDescriptor.Requires needed : module.requires()) {
+        if (!needed.modifiers().contains(ModuleDescriptor.Requires.Modifier.STATIC)) out.append(' ').append(needed.name());
+      }
+      out.append('\n');
       for (String p : module.packages()) out.append("p ").append(p).append(' ').append(module.name()).append('\n');
     }
     for (Charset charset : Charset.availableCharsets().values()) {
@@ -57,6 +61,19 @@ std::optional<std::string> JdkCatalog::moduleOfClass(std::string_view name) cons
   return found->second;
 }
 
+std::set<std::string> JdkCatalog::withRequired(const std::vector<std::string>& roots) const {
+  std::set<std::string> resolved;
+  std::vector<std::string> pending = roots;
+  while (!pending.empty()) {
+    std::string module = std::move(pending.back());
+    pending.pop_back();
+    if (!resolved.insert(module).second) continue;
+    auto found = requirements.find(module);
+    if (found != requirements.end()) pending.insert(pending.end(), found->second.begin(), found->second.end());
+  }
+  return resolved;
+}
+
 std::optional<std::string> JdkCatalog::moduleOfCharset(std::string_view name) const {
   auto found = charsetModules.find(lowerCase(name));
   if (found == charsetModules.end()) return std::nullopt;
@@ -68,8 +85,9 @@ JdkCatalog catalogOfListing(std::string_view listing, int featureRelease) {
   catalog.featureRelease = featureRelease;
   for (std::string_view line : splitAt(listing, '\n')) {
     std::vector<std::string_view> words = splitAt(trimmed(line), ' ');
-    if (words.size() == 2 && words[0] == "m") {
+    if (words.size() >= 2 && words[0] == "m") {
       catalog.modules.emplace(words[1]);
+      catalog.requirements[std::string(words[1])].assign(words.begin() + 2, words.end());
     } else if (words.size() == 3 && words[0] == "p") {
       catalog.packageModules.emplace(words[1], words[2]);
     } else if (words.size() == 2 && words[0] == "l") {

@@ -1,6 +1,7 @@
 #include "runtime_maker.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/text.h"
 #include "default_modules.h"
@@ -94,17 +95,20 @@ constexpr Companion kCompanions[] = {
 };
 
 void addReachedModules(const RuntimeRequest& request, const StepLog& log, std::vector<std::string>& modules) {
+  if (!request.catalog) return;
   std::vector<ModuleReach> added;
-  auto has = [&](const std::string& module) { return std::find(modules.begin(), modules.end(), module) != modules.end(); };
-  for (const ModuleReach& reach : request.reached) {
-    if (has(reach.module)) continue;
+  std::set<std::string> resolved = request.catalog->withRequired(modules);
+  auto add = [&](const ModuleReach& reach) {
+    if (resolved.contains(reach.module)) return;
     modules.push_back(reach.module);
     added.push_back(reach);
-  }
+    resolved = request.catalog->withRequired(modules);
+  };
+  for (const ModuleReach& reach : request.reached) add(reach);
   for (const Companion& companion : kCompanions) {
-    if (!has(companion.module) || has(companion.needs) || !request.jdkModules.contains(companion.needs)) continue;
-    modules.emplace_back(companion.needs);
-    added.push_back({companion.needs, companion.why, ""});
+    if (resolved.contains(companion.module) && request.catalog->modules.contains(companion.needs)) {
+      add({companion.needs, companion.why, ""});
+    }
   }
   if (!added.empty()) log.tell("added to the runtime: " + describeReaches(added));
 }

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "jdk_catalog.h"
 #include "jdk_location.h"
 #include "module_hints.h"
 #include "platform/directory_handle.h"
@@ -35,9 +35,10 @@ struct RuntimeRequest {
   // option_hints.h), each of this JDK's: those neither jdeps nor --add-modules
   // brought are added, and named in one line with the reason.
   std::vector<ModuleReach> reached;
-  // The modules of the JDK, when known: a module another one needs at run
+  // What the JDK holds, when known: a reach whose module the others require
+  // already is not named as added, and a module another one needs at run
   // time (jdk.zipfs for jdk.compiler) is added only when the JDK has it.
-  std::set<std::string> jdkModules;
+  const JdkCatalog* catalog = nullptr;
   // --jlink-options: in place of kvx-bundle's own (jlinkDefaults()).
   std::optional<std::vector<std::string>> jlinkOptions;
 };
