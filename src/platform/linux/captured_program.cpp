@@ -66,6 +66,11 @@ ReadEnd readUntilEnd(int out, int err, int stop, int timeoutMilliseconds, Captur
   return ReadEnd::Ended;
 }
 
+std::string shownTime(int milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
+}
+
 }  // namespace
 
 std::optional<CapturedRun> runCapturingOutput(const std::string& program,
@@ -84,7 +89,7 @@ std::optional<CapturedRun> runCapturingOutput(const std::string& program,
     child->stop(kStopGraceMilliseconds, &ignored);
     *error = end == ReadEnd::Interrupted
                  ? "interrupted by " + signalName(interruptions->heldSignal())
-                 : program + " did not end within " + std::to_string(options.timeoutMilliseconds / 1000) + " s";
+                 : program + " did not end within " + shownTime(options.timeoutMilliseconds);
     return std::nullopt;
   }
   std::optional<Termination> termination = child->waitUntilExit(error);
