@@ -181,8 +181,8 @@ TEST_F(BundleShapes, AModuleReachedOnlyByNameIsAddedAndNamedAndTheDefaultSetHold
                          "(javax.tools.ToolProvider in notes.jar)\n"),
             std::string::npos)
       << lastErr;
-  EXPECT_NE(lastErr.find("\nkvx-bundle: added to the runtime: jdk.compiler (javax.tools.ToolProvider in notes.jar), "
-                         "jdk.zipfs (jdk.compiler reads jars through it)\n"),
+  // (With jdk.zipfs where the JDK's jdk.compiler does not require it itself, as 17's does not.)
+  EXPECT_NE(lastErr.find("\nkvx-bundle: added to the runtime: jdk.compiler (javax.tools.ToolProvider in notes.jar)"),
             std::string::npos)
       << lastErr;
   ProgramResult trimmed = startIn(dir / "home", launcher, {"--compiler"});
