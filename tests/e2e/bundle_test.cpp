@@ -749,8 +749,6 @@ void layOutFailingJdk(const std::string& home) {
   writeFile(home + "/bin/jlink", "#!/bin/sh\nexit 0\n");
   chmod((home + "/bin/jdeps").c_str(), 0755);
   chmod((home + "/bin/jlink").c_str(), 0755);
-  // Its java works: the build asks it what the JDK holds before jdeps runs.
-  fs::create_symlink(kJdk17 + "/bin/java", home + "/bin/java");
 }
 
 TEST_F(Bundled, EachRefusalIsOneLineAndLeavesNothingBehind) {

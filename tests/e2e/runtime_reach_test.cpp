@@ -162,7 +162,7 @@ TEST(RuntimeReach, ACheckRunThatShowsAMissingModuleFailsTheBuildNamingItAndLeave
   ASSERT_EQ(makeJar(kJdk25, dir, "Hidden", kHiddenJava), "");
   ProgramResult made = run(kBundle, {"--jdk", kJdk25, "--type", "cli", "--name", "hidden", "--input", dir / "input",
                                      "--dest", dir / "dist", "--check-run", ""});
-  EXPECT_NE(made.status, 0);
+  EXPECT_EQ(made.status, 2);
   EXPECT_TRUE(contains(made.err, "kvx-bundle: --check-run: the application's runtime lacks jdk.compiler (the start "
                                  "showed: Exception in thread \"main\" java.lang.ClassNotFoundException: "
                                  "com.sun.tools.javac.Main); add it with --add-modules jdk.compiler"))

@@ -158,17 +158,18 @@ bool makeRuntimeWithJlink(const Build& b) {
     modulePath = absoluteModulePaths(*b.plan.modules);
     if (b.plan.modules->linked) linkedModule = moduleNameOf(b.plan.modules->mainModule);
   }
-  platform::CaptureOptions inside{b.interruptions, &b.staging.directory()};
-  *b.catalog = readJdkCatalog(*b.plan.jdk, b.staging.directory(), b.log, inside, b.error);
-  if (!*b.catalog) return false;
-  std::vector<ModuleReach> reached =
-      modulesReachedByApplication(b.options, b.plan.jars, {&**b.catalog, (*b.catalog)->featureRelease});
-  b.log.note("modules the application reaches where jdeps cannot see: " +
-             (reached.empty() ? "none" : describeReaches(reached)));
+  auto reaches = [&b](const JdkCatalog& catalog) {
+    std::vector<ModuleReach> reached =
+        modulesReachedByApplication(b.options, b.plan.jars, {&catalog, catalog.featureRelease});
+    b.log.note("modules the application reaches where jdeps cannot see: " +
+               (reached.empty() ? "none" : describeReaches(reached)));
+    return reached;
+  };
   RuntimeRequest request{*b.plan.jdk,           jars,        b.options.addModules,    b.plan.layout.runtimeHome,
                          b.staging.directory(), epoch.has_value(), b.options.defaultModules, modulePath,
-                         linkedModule,          std::move(reached), &**b.catalog, b.options.jlinkOptions};
-  if (!b.makeParentOf(b.plan.layout.runtimeHome) || !makeRuntime(request, b.log, b.interruptions, b.error)) {
+                         linkedModule,          reaches,     b.options.jlinkOptions};
+  if (!b.makeParentOf(b.plan.layout.runtimeHome) ||
+      !makeRuntime(request, b.log, b.interruptions, *b.catalog, b.error)) {
     return false;
   }
   if (b.options.type == BundleType::Cli) return true;

@@ -94,19 +94,19 @@ constexpr Companion kCompanions[] = {
     {"jdk.javadoc", "jdk.zipfs", "jdk.javadoc reads jars through it"},
 };
 
-void addReachedModules(const RuntimeRequest& request, const StepLog& log, std::vector<std::string>& modules) {
-  if (!request.catalog) return;
+void addReachedModules(const std::vector<ModuleReach>& reached, const JdkCatalog& catalog, const StepLog& log,
+                       std::vector<std::string>& modules) {
   std::vector<ModuleReach> added;
-  std::set<std::string> resolved = request.catalog->withRequired(modules);
+  std::set<std::string> resolved = catalog.withRequired(modules);
   auto add = [&](const ModuleReach& reach) {
     if (resolved.contains(reach.module)) return;
     modules.push_back(reach.module);
     added.push_back(reach);
-    resolved = request.catalog->withRequired(modules);
+    resolved = catalog.withRequired(modules);
   };
-  for (const ModuleReach& reach : request.reached) add(reach);
+  for (const ModuleReach& reach : reached) add(reach);
   for (const Companion& companion : kCompanions) {
-    if (resolved.contains(companion.module) && request.catalog->modules.contains(companion.needs)) {
+    if (resolved.contains(companion.module) && catalog.modules.contains(companion.needs)) {
       add({companion.needs, companion.why, ""});
     }
   }
@@ -151,15 +151,17 @@ bool trimRuntime(const RuntimeRequest& request, const StepLog& log, const platfo
 
 std::vector<std::string> jlinkDefaults() { return {"--strip-debug", "--no-man-pages", "--no-header-files"}; }
 
-bool makeRuntime(const RuntimeRequest& request, const StepLog& log,
-                 const platform::InterruptionGuard* interruptions, std::string* error) {
+bool makeRuntime(const RuntimeRequest& request, const StepLog& log, const platform::InterruptionGuard* interruptions,
+                 std::optional<JdkCatalog>& catalog, std::string* error) {
   std::optional<std::vector<std::string>> modules = modulesNeeded(request, log, interruptions, error);
   if (!modules) return false;
   // Both run inside the opened directory and are handed paths relative to
   // it: its name could meanwhile lead elsewhere.
   platform::CaptureOptions inside{interruptions, &request.workingDirectory};
   if (request.defaultModules && !addDefaultModules(request, log, inside, *modules, error)) return false;
-  addReachedModules(request, log, *modules);
+  catalog = readJdkCatalog(request.jdk, request.workingDirectory, log, inside, error);
+  if (!catalog) return false;
+  if (request.reaches) addReachedModules(request.reaches(*catalog), *catalog, log, *modules);
   int release = featureRelease(request.jdk.version);
   std::vector<std::string> jlink = {"--add-modules", joined(*modules, ','), "--output", request.home};
   const std::vector<std::string>& options = request.jlinkOptions.value_or(jlinkDefaults());

@@ -1,6 +1,7 @@
 // Making an application's own small runtime with the JDK's tools.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,14 +32,11 @@ struct RuntimeRequest {
   // them so that the runtime holds the JDK's modules they require.
   std::vector<std::string> modulePath;
   std::optional<std::string> linkedModule;
-  // Modules the application reaches where jdeps cannot see (module_hints.h,
-  // option_hints.h), each of this JDK's: those neither jdeps nor --add-modules
-  // brought are added, and named in one line with the reason.
-  std::vector<ModuleReach> reached;
-  // What the JDK holds, when known: a reach whose module the others require
-  // already is not named as added, and a module another one needs at run
-  // time (jdk.zipfs for jdk.compiler) is added only when the JDK has it.
-  const JdkCatalog* catalog = nullptr;
+  // The modules the application reaches where jdeps cannot see (module_hints.h,
+  // option_hints.h), found with the JDK's catalog: those neither jdeps nor
+  // --add-modules brought are added, and named in one line with the reason.
+  // Asked once jdeps has read the jars, whose complaint comes first.
+  std::function<std::vector<ModuleReach>(const JdkCatalog&)> reaches;
   // --jlink-options: in place of kvx-bundle's own (jlinkDefaults()).
   std::optional<std::vector<std::string>> jlinkOptions;
 };
@@ -64,7 +62,9 @@ std::vector<std::string> modulesOfJdepsOutput(const std::string& output);
 // that run's collector put them.
 bool archiveIsStable(int featureRelease);
 
-bool makeRuntime(const RuntimeRequest& request, const StepLog& log,
-                 const platform::InterruptionGuard* interruptions, std::string* error);
+// catalog receives what the JDK said it holds (jdk_catalog.h), for the
+// steps after this one.
+bool makeRuntime(const RuntimeRequest& request, const StepLog& log, const platform::InterruptionGuard* interruptions,
+                 std::optional<JdkCatalog>& catalog, std::string* error);
 
 }  // namespace kvx::bundle
