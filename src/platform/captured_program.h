@@ -24,6 +24,12 @@ struct CaptureOptions {
   const InterruptionGuard* interruptions = nullptr;
   // The program's working directory, when not ours.
   const DirectoryHandle* workingDirectory = nullptr;
+  // When above 0: a program still running after this long is stopped as on
+  // an interruption, and the result is nullopt with *error "PROGRAM did not
+  // end within N s" (or "N ms").
+  int timeoutMilliseconds = 0;
+  // "NAME=VALUE" entries of the program's environment over ours (ChildOptions::environment).
+  const std::vector<std::string>* environment = nullptr;
 };
 
 // Runs program with the given arguments, its standard input at /dev/null,

@@ -2,6 +2,7 @@
 // directory, session and descriptors.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/directory_handle.h"
@@ -41,6 +42,9 @@ struct ChildOptions {
   // process ignores them. For a program a person closes (a dialog), whose
   // starter may be a watcher that ignores them to outlive its group.
   bool interruptionsAtDefault = false;
+  // When given, "NAME=VALUE" entries the program finds in its environment in
+  // place of ours of the same name, or besides ours.
+  const std::vector<std::string>* environment = nullptr;
 };
 
 }  // namespace kvx::platform

@@ -53,6 +53,8 @@ class ProgramStart {
   std::string program_;
   std::vector<std::string> arguments_;
   std::vector<char*> argv_;
+  std::vector<std::string> environment_;  // with options.environment: ours with its entries
+  std::vector<char*> envp_;
   ChildOptions options_;
 };
 

@@ -45,7 +45,7 @@ ProgramResult shell(const std::string& dir, const std::string& script) {
 }
 
 // A JDK whose jdeps runs script first (then the real one, unless the
-// script ends), with the real JDK's jlink and libraries.
+// script ends), with the real JDK's java, jlink and libraries.
 void layOutJdk(const std::string& home, const std::string& jdepsScript) {
   writeFile(home + "/release", readFileOrMissing(kJdk17 + "/release"));
   writeFile(home + "/bin/jdeps", "#!/bin/sh\n" + jdepsScript + "\nexec " + kJdk17 + "/bin/jdeps \"$@\"\n");
@@ -53,6 +53,7 @@ void layOutJdk(const std::string& home, const std::string& jdepsScript) {
   fs::permissions(home + "/bin/jdeps", fs::perms(0755));
   fs::permissions(home + "/bin/jlink", fs::perms(0755));
   fs::create_directory_symlink(kJdk17 + "/lib", home + "/lib");
+  fs::create_symlink(kJdk17 + "/bin/java", home + "/bin/java");
 }
 
 class HostileBundle : public ::testing::Test {

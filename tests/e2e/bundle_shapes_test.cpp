@@ -1,7 +1,7 @@
 // Applications made by kvx-bundle meeting their user as real applications
 // need: started from the user's folder with a file named relative to it,
-// finding their own files under one name in both types, and telling the
-// packager about modules jdeps cannot see. On the machine's real JDK.
+// finding their own files under one name in both types, and a runtime with
+// the modules jdeps cannot see. On the machine's real JDK.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,22 +173,23 @@ TEST_F(BundleShapes, DefaultArgumentsStandInOnlyWhenTheUserGivesNone) {
 }
 
 // The jar asks javax.tools for the system compiler: jdeps finds
-// java.compiler, but the compiler itself is jdk.compiler.
-TEST_F(BundleShapes, AModuleReachedOnlyByNameIsNamedAndTheDefaultSetHoldsIt) {
+// java.compiler, but the compiler itself is jdk.compiler, which the build
+// adds and names; the default set holds it already.
+TEST_F(BundleShapes, AModuleReachedOnlyByNameIsAddedAndNamedAndTheDefaultSetHoldsIt) {
   std::string launcher = make("cli", {"--verbose"});
-  EXPECT_NE(lastErr.find("kvx-bundle: modules the jars reach by name: jdk.compiler (javax.tools.ToolProvider in "
-                         "notes.jar)\n"),
+  EXPECT_NE(lastErr.find("kvx-bundle: modules the application reaches where jdeps cannot see: jdk.compiler "
+                         "(javax.tools.ToolProvider in notes.jar)\n"),
             std::string::npos)
       << lastErr;
-  EXPECT_NE(lastErr.find("kvx-bundle: warning: the runtime lacks modules the jars reach by name, which jdeps cannot "
-                         "see: jdk.compiler (javax.tools.ToolProvider in notes.jar)"),
+  // (With jdk.zipfs where the JDK's jdk.compiler does not require it itself, as 17's does not.)
+  EXPECT_NE(lastErr.find("\nkvx-bundle: added to the runtime: jdk.compiler (javax.tools.ToolProvider in notes.jar)"),
             std::string::npos)
       << lastErr;
   ProgramResult trimmed = startIn(dir / "home", launcher, {"--compiler"});
-  EXPECT_TRUE(printed(trimmed.out, "compiler = false")) << trimmed.out << trimmed.err;
+  EXPECT_TRUE(printed(trimmed.out, "compiler = true")) << trimmed.out << trimmed.err;
 
   launcher = make("cli", {"--default-modules"});
-  EXPECT_EQ(lastErr.find("warning"), std::string::npos) << lastErr;
+  EXPECT_EQ(lastErr.find("added to the runtime"), std::string::npos) << lastErr;
   ProgramResult full = startIn(dir / "home", launcher, {"--compiler"});
   EXPECT_TRUE(printed(full.out, "compiler = true")) << full.out << full.err;
 }

@@ -24,7 +24,7 @@ const std::string kJdks[] = {"/usr/lib/jvm/java-17-openjdk-amd64", "/usr/lib/jvm
 
 // Options the table maps to that are being added on other branches; each
 // is taken off this list once kvx-bundle accepts it, which the test demands.
-const Names kArriving = {"--check-run",          "--service-arguments",        "--service-user",
+const Names kArriving = {"--service-arguments",        "--service-user",
                          "--linux-command",      "--linux-no-command",         "--linux-deb-conflicts",
                          "--linux-deb-replaces", "--linux-deb-provides",       "--linux-rpm-conflicts",
                          "--linux-rpm-obsoletes", "--linux-rpm-provides",      "--linux-package-compression"};

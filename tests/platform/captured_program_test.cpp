@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "test_support/dialog_standin.h"
 #include "test_support/temp_dir.h"
@@ -25,6 +27,29 @@ TEST(RunCapturingOutput, KeepsBothStreamsApartAndTheStatus) {
 
   EXPECT_FALSE(runCapturingOutput("/nonexistent/tool", {}, &error));
   EXPECT_EQ(error, "/nonexistent/tool: could not be started: No such file or directory");
+}
+
+// A program still running when its time is up is stopped; one that is
+// given an environment finds it over this process's own.
+TEST(RunCapturingOutput, ATimeEndsAProgramAndAnEnvironmentReplacesOurs) {
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  CaptureOptions timed;
+  timed.timeoutMilliseconds = 300;
+  EXPECT_FALSE(runCapturingOutput("/bin/sleep", {"30"}, &error, timed));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(error, "/bin/sleep did not end within 300 ms");
+
+  std::vector<std::string> environment = {"HOME=/given", "KVX_GIVEN=1"};
+  CaptureOptions given;
+  given.environment = &environment;
+  given.timeoutMilliseconds = 60000;
+  std::optional<CapturedRun> run =
+      runCapturingOutput("/bin/sh", {"-c", "env | grep -E '^(HOME|KVX_GIVEN|PATH)=' | sort"}, &error, given);
+  ASSERT_TRUE(run) << error;
+  const char* path = getenv("PATH");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(run->output, "HOME=/given\nKVX_GIVEN=1\nPATH=" + std::string(path) + "\n");
 }
 
 // Takes the signal that the guard held back, so that it does not end the

@@ -42,6 +42,9 @@ TEST(LaunchShapeOptions, EachMistakeIsOneLineNamingTheOption) {
        "--default-modules is for a runtime made with jlink; it does not go with --no-runtime"},
       {withRequired({"--default-modules", "--runtime-image", "jre"}),
        "--default-modules is for a runtime made with jlink; it does not go with --runtime-image"},
+      {withRequired({"--check-run", "--version", "--no-runtime"}),
+       "--check-run is for a runtime made with jlink; it does not go with --no-runtime"},
+      {withRequired({"--check-run", "open \"my file"}), "--check-run: a \" is left open in \"open \"my file\""},
       {withRequired({"--allow-passthrough=yes"}), "--allow-passthrough takes no value"},
       {withRequired({"--working-dir", "a", "--working-dir", "b"}), "--working-dir is given twice"},
   };

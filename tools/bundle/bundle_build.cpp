@@ -4,7 +4,10 @@
 
 #include "app_configuration.h"
 #include "app_content.h"
+#include "check_run.h"
 #include "desktop_entry.h"
+#include "java_version.h"
+#include "jdk_catalog.h"
 #include "module_files.h"
 #include "module_hints.h"
 #include "module_options.h"
@@ -13,10 +16,13 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "base/text.h"
+#include "properties_file.h"
+#include "refusal.h"
 #include "resource_overrides.h"
 #include "runtime_bundle.h"
 #include "runtime_home.h"
 #include "runtime_maker.h"
+#include "runtime_reach.h"
 #include "source_date_epoch.h"
 #include "tree_extras.h"
 #include "shared/embed_command.h"
@@ -32,6 +38,9 @@ struct Build {
   const StepLog& log;
   const platform::InterruptionGuard* interruptions;
   std::string* error;
+  // What the JDK said it holds, once the runtime is made with jlink: the
+  // check run names a missing module from it.
+  std::optional<JdkCatalog>* catalog;
 
   platform::FilePlace at(const std::string& relative) const { return staging.place(relative); }
   bool makeParentOf(const std::string& relative) const {
@@ -154,10 +163,18 @@ bool makeRuntimeWithJlink(const Build& b) {
     modulePath = absoluteModulePaths(*b.plan.modules);
     if (b.plan.modules->linked) linkedModule = moduleNameOf(b.plan.modules->mainModule);
   }
+  auto reaches = [&b](const JdkCatalog& catalog) {
+    std::vector<ModuleReach> reached =
+        modulesReachedByApplication(b.options, b.plan.jars, {&catalog, catalog.featureRelease});
+    b.log.note("modules the application reaches where jdeps cannot see: " +
+               (reached.empty() ? "none" : describeReaches(reached)));
+    return reached;
+  };
   RuntimeRequest request{*b.plan.jdk,           jars,        b.options.addModules,    b.plan.layout.runtimeHome,
                          b.staging.directory(), epoch.has_value(), b.options.defaultModules, modulePath,
-                         linkedModule,          b.options.jlinkOptions};
-  if (!b.makeParentOf(b.plan.layout.runtimeHome) || !makeRuntime(request, b.log, b.interruptions, b.error)) {
+                         linkedModule,          reaches,     b.options.jlinkOptions};
+  if (!b.makeParentOf(b.plan.layout.runtimeHome) ||
+      !makeRuntime(request, b.log, b.interruptions, *b.catalog, b.error)) {
     return false;
   }
   if (b.options.type == BundleType::Cli) return true;
@@ -183,39 +200,77 @@ bool shipRuntime(const Build& b) {
   return true;
 }
 
-// jdeps cannot see what the jars reach only by name; a runtime without it
-// would fail only once the application gets there, so the packager is told now.
-bool warnOfModulesReachedByName(const Build& b) {
-  if (b.options.runtime == RuntimeSource::None) return true;
-  std::vector<ModuleReach> reaches = modulesReachedByName(b.options.input, b.plan.jars);
-  b.log.note("modules the jars reach by name: " + (reaches.empty() ? "none" : describeReaches(reaches)));
-  // A runtime whose release file lists no modules cannot be judged.
+std::set<std::string> modulesOfRuntime(const Build& b) {
+  std::set<std::string> modules;
   std::optional<std::string> listed = releaseValue(b.at(b.plan.layout.runtimeHome).shown(), "MODULES");
-  if (!listed) return true;
-  std::set<std::string> inRuntime;
-  for (std::string_view name : splitAt(*listed, ' ')) inRuntime.emplace(name);
+  if (!listed) return modules;
+  for (std::string_view name : splitAt(trimmed(*listed, "\""), ' ')) modules.emplace(name);
+  return modules;
+}
+
+// A prepared runtime is shipped as it is: what the application reaches and
+// it lacks is named, with the way to a runtime that has it. (A runtime made
+// with jlink has had them added.)
+bool warnOfModulesReachedByName(const Build& b) {
+  if (b.options.runtime != RuntimeSource::Image) return true;
+  ReachContext context{nullptr, featureRelease(b.plan.image->description.version)};
+  std::vector<ModuleReach> reaches = modulesReachedByApplication(b.options, b.plan.jars, context);
+  b.log.note("modules the application reaches where jdeps cannot see: " +
+             (reaches.empty() ? "none" : describeReaches(reaches)));
+  // A runtime whose release file lists no modules cannot be judged.
+  std::set<std::string> inRuntime = modulesOfRuntime(b);
+  if (inRuntime.empty()) return true;
   std::vector<ModuleReach> missing = missingModules(reaches, inRuntime);
   if (missing.empty()) return true;
-  std::string names;
-  for (const ModuleReach& reach : missing) names += (names.empty() ? "" : ",") + reach.module;
-  std::string remedy = b.options.runtime == RuntimeSource::Jlink
-                           ? "; add them with --add-modules " + names + ", or ship the JDK's default set with --default-modules"
-                           : "; make --runtime-image with them";
-  b.log.warn("the runtime lacks modules the jars reach by name, which jdeps cannot see: " + describeReaches(missing) +
-             remedy);
+  b.log.warn("the runtime lacks modules the application reaches where jdeps cannot see: " + describeReaches(missing) +
+             "; make --runtime-image with them (jlink --add-modules " + moduleNamesOf(missing) + ")");
   return true;
+}
+
+// Locale data is a fifth of a small runtime (22 MB on 17) and an application
+// in English needs none, so it is not added; but an application translated
+// into other languages would show their dates and numbers in English forms.
+bool warnOfMissingLocaleData(const Build& b) {
+  if (b.options.runtime == RuntimeSource::None) return true;
+  std::set<std::string> inRuntime = modulesOfRuntime(b);
+  if (inRuntime.empty() || inRuntime.contains("jdk.localedata")) return true;
+  std::vector<Translation> translations = translationsIn(b.options.input, b.plan.jars, *b.catalog ? &**b.catalog : nullptr);
+  if (translations.empty()) return true;
+  constexpr size_t kNamed = 8;
+  std::string languages;
+  for (size_t i = 0; i < translations.size() && i < kNamed; ++i) {
+    languages += (i == 0 ? "" : ", ") + translations[i].language;
+  }
+  if (translations.size() > kNamed) languages += " and " + std::to_string(translations.size() - kNamed) + " more";
+  b.log.warn("the jars are translated (" + languages + ", first in " + translations.front().jar +
+             "), and without the JDK's locale data the runtime shows dates and numbers in English forms; " +
+             (b.options.runtime == RuntimeSource::Jlink ? "add it with --add-modules jdk.localedata"
+                                                        : "make --runtime-image with jdk.localedata"));
+  return true;
+}
+
+bool checkRunStep(const Build& b) {
+  if (!b.options.checkRun || !*b.catalog) return true;
+  std::string reason;
+  std::optional<std::vector<std::string>> arguments = splitWords(*b.options.checkRun, &reason);
+  if (!arguments) return fail(b.error, "--check-run: " + reason);
+  CheckRunRequest request{b.at(b.plan.layout.executable).shown(), std::move(*arguments), b.staging.directory(),
+                          **b.catalog, modulesOfRuntime(b)};
+  return checkRun(request, b.log, b.interruptions, b.error);
 }
 
 }  // namespace
 
 bool buildBundle(const BundleOptions& options, const BundlePlan& plan, const StagingArea& staging,
                  const StepLog& log, const platform::InterruptionGuard* interruptions, std::string* error) {
-  Build b{options, plan, staging, log, interruptions, error};
+  std::optional<JdkCatalog> catalog;
+  Build b{options, plan, staging, log, interruptions, error, &catalog};
   // The runtime comes last: it takes longest, and a mistake in anything
   // else should show before it is made.
   for (bool (*step)(const Build&) :
        {&copyInput, &copyAppContent, &shipModules, &shipMessages, &shipIcon, &writeLauncher, &writeDesktopEntry,
-        &addExtras, &shipRuntime, &warnOfModulesReachedByName}) {
+        &addExtras, &shipRuntime, &warnOfModulesReachedByName,
+        &warnOfMissingLocaleData, &checkRunStep}) {
     if (b.interrupted() || !step(b)) return false;
   }
   return !b.interrupted();

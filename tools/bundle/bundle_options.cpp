@@ -129,6 +129,7 @@ constexpr OptionForm kOptions[] = {
     {"--class-path", Kind::Once, [](BundleOptions& o, std::string&& v) { o.classPath = std::move(v); }},
     {"--splash", Kind::Once, [](BundleOptions& o, std::string&& v) { o.splash = std::move(v); }},
     {"--default-modules", Kind::Flag, [](BundleOptions& o, std::string&&) { o.defaultModules = true; }},
+    {"--check-run", Kind::Once, [](BundleOptions& o, std::string&& v) { o.checkRun = std::move(v); }},
     {"--module", Kind::Once, [](BundleOptions& o, std::string&& v) { o.module = std::move(v); }},
     {"--module-path", Kind::Repeated,
      [](BundleOptions& o, std::string&& v) { o.modulePath.push_back(std::move(v)); }},
@@ -149,7 +150,7 @@ constexpr OptionForm kOptions[] = {
 // written into the configuration; every other value is.
 constexpr std::string_view kPathOnlyOptions[] = {"--input", "--dest",    "--jdk",  "--runtime-image",
                                                  "--icon",  "--messages", "--stub", "--install-dir", "--license-file", "--add-to-menu", "--remove-from-menu",
-                                                 "--app-content", "--jlink-options", "--temp", "--resource-dir"};
+                                                 "--app-content", "--jlink-options", "--temp", "--resource-dir", "--check-run"};
 
 // Files read once every option is; what they say is checked then.
 constexpr std::string_view kReadLaterOptions[] = {"--file-associations", "--add-launcher"};

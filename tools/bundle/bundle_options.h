@@ -59,6 +59,9 @@ struct BundleOptions {
   std::optional<std::string> classPath;       // --class-path, relative to the input
   std::optional<std::string> splash;          // --splash, relative to the input
   bool defaultModules = false;                // --default-modules: the JDK's whole API in the runtime
+  // --check-run: the arguments, as given, of one start of the finished
+  // application against its runtime (check_run.h).
+  std::optional<std::string> checkRun;
 
   // Whether the application keeps a startup cache per runtime (kvx.startupCache).
   bool startupCache = true;

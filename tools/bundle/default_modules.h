@@ -1,7 +1,8 @@
 // The modules jpackage puts into the runtime of an application that is no
 // module itself: every module of the JDK that exports an API to all, with
-// the modules they require. Asked of the JDK itself, so that it is the set
-// of that JDK's release.
+// the modules they require, and before 24 the modules that provide the
+// services they use (jpackage linked with --bind-services until then).
+// Asked of the JDK itself, so that it is the set of that JDK's release.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,10 @@
 #include "step_log.h"
 
 namespace kvx::bundle {
+
+// Whether the jpackage of this JDK version (JAVA_VERSION) binds services:
+// up to 24.0.0; 24.0.1 and 25 no longer do.
+bool jpackageBindsServices(const std::string& version);
 
 // The set, read by a small program the JDK's java runs from its source in
 // workingDirectory (and removes again). nullopt with one line in *error.

@@ -1,6 +1,7 @@
 #include "runtime_maker.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/text.h"
 #include "default_modules.h"
@@ -77,6 +78,41 @@ bool addDefaultModules(const RuntimeRequest& request, const StepLog& log, const 
   return true;
 }
 
+// What the application reaches beyond what jdeps found and the packager
+// named goes in too: a runtime without it fails only when the application
+// gets there. The packager is told, since it is more than was asked for.
+// Modules of the JDK that find another one's provider at run time, which no
+// declaration shows: javac and javadoc open the class path's jars as zip
+// file systems ("No file system provider is available to handle this file").
+struct Companion {
+  const char* module;
+  const char* needs;
+  const char* why;
+};
+constexpr Companion kCompanions[] = {
+    {"jdk.compiler", "jdk.zipfs", "jdk.compiler reads jars through it"},
+    {"jdk.javadoc", "jdk.zipfs", "jdk.javadoc reads jars through it"},
+};
+
+void addReachedModules(const std::vector<ModuleReach>& reached, const JdkCatalog& catalog, const StepLog& log,
+                       std::vector<std::string>& modules) {
+  std::vector<ModuleReach> added;
+  std::set<std::string> resolved = catalog.withRequired(modules);
+  auto add = [&](const ModuleReach& reach) {
+    if (resolved.contains(reach.module)) return;
+    modules.push_back(reach.module);
+    added.push_back(reach);
+    resolved = catalog.withRequired(modules);
+  };
+  for (const ModuleReach& reach : reached) add(reach);
+  for (const Companion& companion : kCompanions) {
+    if (resolved.contains(companion.module) && catalog.modules.contains(companion.needs)) {
+      add({companion.needs, companion.why, ""});
+    }
+  }
+  if (!added.empty()) log.tell("added to the runtime: " + describeReaches(added));
+}
+
 }  // namespace
 
 std::vector<std::string> modulesOfJdepsOutput(const std::string& output) {
@@ -115,14 +151,17 @@ bool trimRuntime(const RuntimeRequest& request, const StepLog& log, const platfo
 
 std::vector<std::string> jlinkDefaults() { return {"--strip-debug", "--no-man-pages", "--no-header-files"}; }
 
-bool makeRuntime(const RuntimeRequest& request, const StepLog& log,
-                 const platform::InterruptionGuard* interruptions, std::string* error) {
+bool makeRuntime(const RuntimeRequest& request, const StepLog& log, const platform::InterruptionGuard* interruptions,
+                 std::optional<JdkCatalog>& catalog, std::string* error) {
   std::optional<std::vector<std::string>> modules = modulesNeeded(request, log, interruptions, error);
   if (!modules) return false;
   // Both run inside the opened directory and are handed paths relative to
   // it: its name could meanwhile lead elsewhere.
   platform::CaptureOptions inside{interruptions, &request.workingDirectory};
   if (request.defaultModules && !addDefaultModules(request, log, inside, *modules, error)) return false;
+  catalog = readJdkCatalog(request.jdk, request.workingDirectory, log, inside, error);
+  if (!catalog) return false;
+  if (request.reaches) addReachedModules(request.reaches(*catalog), *catalog, log, *modules);
   int release = featureRelease(request.jdk.version);
   std::vector<std::string> jlink = {"--add-modules", joined(*modules, ','), "--output", request.home};
   const std::vector<std::string>& options = request.jlinkOptions.value_or(jlinkDefaults());

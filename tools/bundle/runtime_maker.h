@@ -1,11 +1,14 @@
 // Making an application's own small runtime with the JDK's tools.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "jdk_catalog.h"
 #include "jdk_location.h"
+#include "module_hints.h"
 #include "platform/directory_handle.h"
 #include "platform/interruption.h"
 #include "step_log.h"
@@ -29,6 +32,11 @@ struct RuntimeRequest {
   // them so that the runtime holds the JDK's modules they require.
   std::vector<std::string> modulePath;
   std::optional<std::string> linkedModule;
+  // The modules the application reaches where jdeps cannot see (module_hints.h,
+  // option_hints.h), found with the JDK's catalog: those neither jdeps nor
+  // --add-modules brought are added, and named in one line with the reason.
+  // Asked once jdeps has read the jars, whose complaint comes first.
+  std::function<std::vector<ModuleReach>(const JdkCatalog&)> reaches;
   // --jlink-options: in place of kvx-bundle's own (jlinkDefaults()).
   std::optional<std::vector<std::string>> jlinkOptions;
 };
@@ -54,7 +62,9 @@ std::vector<std::string> modulesOfJdepsOutput(const std::string& output);
 // that run's collector put them.
 bool archiveIsStable(int featureRelease);
 
-bool makeRuntime(const RuntimeRequest& request, const StepLog& log,
-                 const platform::InterruptionGuard* interruptions, std::string* error);
+// catalog receives what the JDK said it holds (jdk_catalog.h), for the
+// steps after this one.
+bool makeRuntime(const RuntimeRequest& request, const StepLog& log, const platform::InterruptionGuard* interruptions,
+                 std::optional<JdkCatalog>& catalog, std::string* error);
 
 }  // namespace kvx::bundle

@@ -27,6 +27,8 @@ void StepLog::notice(const std::string& text) const {
   (void)fprintf(stderr, "kvx-bundle: note: %s\n", text.c_str());
 }
 
+void StepLog::tell(const std::string& text) const { (void)fprintf(stderr, "kvx-bundle: %s\n", text.c_str()); }
+
 void StepLog::warn(const std::string& text) const { (void)fprintf(stderr, "kvx-bundle: warning: %s\n", text.c_str()); }
 
 }  // namespace kvx::bundle

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace kvx::platform {
 namespace {
@@ -35,21 +36,39 @@ bool readSome(int fd, std::string& into) {
   return true;
 }
 
-// Reads both streams until they end. False when an interruption arrived first.
-bool readUntilEnd(int out, int err, int stop, CapturedRun& run) {
+enum class ReadEnd { Ended, Interrupted, TimedOut };
+
+// Reads both streams until they end, an interruption arrives or the time
+// (when above 0) has passed.
+ReadEnd readUntilEnd(int out, int err, int stop, int timeoutMilliseconds, CapturedRun& run) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   pollfd watched[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {stop, POLLIN, 0}};
   while (watched[0].fd >= 0 || watched[1].fd >= 0) {
-    if (poll(watched, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      return true;  // the child's end is still waited for below
+    int wait = -1;
+    if (timeoutMilliseconds > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return ReadEnd::TimedOut;
+      wait = static_cast<int>(left);
     }
-    if (watched[2].fd >= 0 && (watched[2].revents & POLLIN)) return false;
+    int ready = poll(watched, 3, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return ReadEnd::Ended;  // the child's end is still waited for below
+    }
+    if (ready == 0) continue;
+    if (watched[2].fd >= 0 && (watched[2].revents & POLLIN)) return ReadEnd::Interrupted;
     for (int i = 0; i < 2; ++i) {
       if (watched[i].fd < 0 || !(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       if (!readSome(watched[i].fd, i == 0 ? run.output : run.errors)) watched[i].fd = -1;
     }
   }
-  return true;
+  return ReadEnd::Ended;
+}
+
+std::string shownTime(int milliseconds) {
+  if (milliseconds % 1000 == 0) return std::to_string(milliseconds / 1000) + " s";
+  return std::to_string(milliseconds) + " ms";
 }
 
 }  // namespace
@@ -58,15 +77,19 @@ std::optional<CapturedRun> runCapturingOutput(const std::string& program,
                                               const std::vector<std::string>& arguments,
                                               std::string* error, const CaptureOptions& options) {
   ChildOptions childOptions{ChildStreams::Captured, true, options.workingDirectory};
+  childOptions.environment = options.environment;
   std::optional<ChildProcess> child = ChildProcess::start(program, arguments, error, childOptions);
   if (!child) return std::nullopt;
   const InterruptionGuard* interruptions = options.interruptions;
   CapturedRun run;
   int stop = interruptions ? interruptions->descriptor() : -1;
-  if (!readUntilEnd(child->outputDescriptor(), child->errorDescriptor(), stop, run)) {
+  ReadEnd end = readUntilEnd(child->outputDescriptor(), child->errorDescriptor(), stop, options.timeoutMilliseconds, run);
+  if (end != ReadEnd::Ended) {
     std::string ignored;
     child->stop(kStopGraceMilliseconds, &ignored);
-    *error = "interrupted by " + signalName(interruptions->heldSignal());
+    *error = end == ReadEnd::Interrupted
+                 ? "interrupted by " + signalName(interruptions->heldSignal())
+                 : program + " did not end within " + shownTime(options.timeoutMilliseconds);
     return std::nullopt;
   }
   std::optional<Termination> termination = child->waitUntilExit(error);

@@ -63,6 +63,18 @@ ProgramStart::ProgramStart(std::string program, std::vector<std::string> argumen
   argv_.push_back(program_.data());
   for (std::string& argument : arguments_) argv_.push_back(argument.data());
   argv_.push_back(nullptr);
+  if (!options_.environment) return;
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** entry = environ; *entry; ++entry) {
+    std::string inherited(*entry);
+    bool replaced = false;
+    for (const std::string& given : *options_.environment) replaced = replaced || nameOf(given) == nameOf(inherited);
+    if (!replaced) environment_.push_back(std::move(inherited));
+  }
+  environment_.insert(environment_.end(), options_.environment->begin(), options_.environment->end());
+  for (std::string& entry : environment_) envp_.push_back(entry.data());
+  envp_.push_back(nullptr);
+  options_.environment = nullptr;  // not needed past this point, and the caller's may go
 }
 
 StartedProcess ProgramStart::start() const {
@@ -74,7 +86,7 @@ StartedProcess ProgramStart::start() const {
   if (started.pid == 0) {
     if (started.failure != 0) reportAndEnd(report[1], started.failure);
     close(report[0]);
-    execve(program_.c_str(), argv_.data(), environ);
+    execve(program_.c_str(), argv_.data(), envp_.empty() ? environ : envp_.data());
     reportAndEnd(report[1], failed());
   }
   close(report[1]);
