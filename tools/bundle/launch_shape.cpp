@@ -103,19 +103,13 @@ bool checkLaunchShapeOptions(const BundleOptions& options, std::string* error) {
     }
   }
   if (options.splash && !checkInsideInput("--splash", *options.splash, error)) return false;
-<<<<<<< HEAD
   if (options.input.empty() && !checkWithoutInput(options, error)) return false;
-  if (options.defaultModules && options.runtime != RuntimeSource::Jlink) {
-    return fail(error, std::string("--default-modules is for a runtime made with jlink; it does not go with ") +
-                           (options.runtime == RuntimeSource::None ? "--no-runtime" : "--runtime-image"));
-=======
   for (auto [given, name] : {std::pair{options.defaultModules, "--default-modules"},
                              std::pair{options.checkRun.has_value(), "--check-run"}}) {
     if (given && options.runtime != RuntimeSource::Jlink) {
       return fail(error, std::string(name) + " is for a runtime made with jlink; it does not go with " +
                              (options.runtime == RuntimeSource::None ? "--no-runtime" : "--runtime-image"));
     }
->>>>>>> h31-modules
   }
   std::string reason;
   if (options.checkRun && !splitWords(*options.checkRun, &reason)) return fail(error, "--check-run: " + reason);
