@@ -78,7 +78,9 @@ bool addServiceUnit(const Root& r) {
   const BundleOptions& options = r.request.options;
   std::optional<std::string> unit =
       textOrOverride(options, options.name + ".service", serviceUnit(options, layout), r.log, r.error);
-  return unit && r.write(layout.serviceUnit, *unit);
+  if (!unit || !r.write(layout.serviceUnit, *unit)) return false;
+  std::optional<std::string> account = serviceAccount(options);
+  return layout.sysusers.empty() || r.write(layout.sysusers, serviceSysusers(*account, layout));
 }
 
 // An absolute link: /usr and the install directory may lie on different
