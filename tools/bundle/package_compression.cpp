@@ -11,11 +11,15 @@ struct Level {
   std::string_view rpmPayload;
 };
 
-// The levels the package tools use by default for each.
+// Each at the level where a higher one costs much time for little size,
+// measured on a runtime with the desktop modules (79 MB installed): xz 6
+// (the tools' own default; 3 gives 11% more for half the time), zstd 9 (10%
+// smaller than its default 3 for 2 s more; 19 takes as long as xz), gzip 6
+// (within 1% of 9 at a third of its time).
 constexpr Level kLevels[] = {
     {PackageCompression::Xz, "xz", "xz", 6, "w6.xzdio"},
-    {PackageCompression::Zstd, "zstd", "zstd", 3, "w3.zstdio"},
-    {PackageCompression::Gzip, "gzip", "gzip", 9, "w9.gzdio"},
+    {PackageCompression::Zstd, "zstd", "zstd", 9, "w9.zstdio"},
+    {PackageCompression::Gzip, "gzip", "gzip", 6, "w6.gzdio"},
 };
 
 const Level& levelOf(PackageCompression compression) {
