@@ -326,7 +326,7 @@ TEST_F(Packages, ACommandTheDistributionShipsIsRenamedOrTakenOver) {
   }
   if (std::string missing = privateSystemMissing(); !missing.empty()) GTEST_SKIP() << missing;
   ProgramResult installed = inPrivateSystem(
-      "export PATH=/usr/bin:/bin; cd /\n"
+      "export PATH=/usr/sbin:/usr/bin:/sbin:/bin; cd /\n"
       "dpkg --log=/dev/null -i " + distribution + " >/dev/null\n"
       "dpkg --log=/dev/null -i " + plain + " 2>&1 | grep -o \"trying to overwrite '/usr/bin/hellotool'\" || true\n"
       "dpkg --log=/dev/null --purge kvx-hellotool >/dev/null 2>&1 || true\n"
