@@ -254,6 +254,7 @@ TEST_F(Packages, AServiceDebKeepsItsCommandRunsAsItsOwnUserAndPurgesToNothing) {
   std::string contents = runProgram("/usr/bin/dpkg-deb", {"-c", deb}).out;
   EXPECT_NE(contents.find("./usr/lib/systemd/system/serve.service"), std::string::npos) << contents;
   EXPECT_NE(contents.find("./usr/lib/sysusers.d/serve.conf"), std::string::npos) << contents;
+  EXPECT_NE(runProgram("/usr/bin/ar", {"t", deb}).out.find("data.tar.zst"), std::string::npos);
   if (onPath("lintian")) {
     ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", deb});
     EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
@@ -415,12 +416,17 @@ TEST_F(Packages, TheSameInputsAndSourceDateEpochGiveATreeOfTheSameBytes) {
   EXPECT_EQ(one, tree(dir / "tree-two"));
 }
 
+// Its runtime from JDK 17, whose libraries carry the GNU hash table alone:
+// the filters name that too. Compressed with gzip, which builds in a quarter
+// of xz's time: what is tested here does not depend on it.
 TEST_F(Packages, AnRpmInstallsStartsAndErasesToNothing) {
   if (!onPath("rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (scripts/install-deps)";
   std::string rpm = makePackage({"--type", "rpm", "--name", "Window", "--input", dir / "window", "--dest",
                                  dir / "dist", "--icon", dir / "icon.png", "--jdk", kJdk17, "--app-version", "2.1",
-                                 "--linux-rpm-license-type", "MIT", "--description", "Shows a window"},
+                                 "--linux-rpm-license-type", "MIT", "--description", "Shows a window",
+                                 "--linux-package-compression", "gzip"},
                                 dir / "dist");
+  EXPECT_EQ(runProgram("/usr/bin/rpm", {"-qp", "--qf", "%{PAYLOADCOMPRESSOR}", rpm}).out, "gzip");
   ASSERT_EQ(fs::path(rpm).filename(), "window-2.1-1.x86_64.rpm");
   std::string required = runProgram("/usr/bin/rpm", {"-qp", "--requires", rpm}).out;
   EXPECT_TRUE(printed(required, "libX11.so.6()(64bit)")) << required;
@@ -430,6 +436,7 @@ TEST_F(Packages, AnRpmInstallsStartsAndErasesToNothing) {
   if (onPath("rpmlint")) {
     // Clean with the filters written beside it; without them, only what they name.
     std::string filters = std::regex_replace(rpm, std::regex("\\.rpm$"), ".rpmlintrc");
+    EXPECT_NE(readFileOrMissing(filters).find("addFilter(\"missing-hash-section\")"), std::string::npos);
     ProgramResult filtered = runProgram("/usr/bin/rpmlint", {"-r", filters, rpm});
     EXPECT_EQ(errorsOf(filtered.out), Strings{}) << filtered.out;
     ProgramResult plain = runProgram("/usr/bin/rpmlint", {rpm});
