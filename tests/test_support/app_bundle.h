@@ -33,6 +33,16 @@ struct AppBundle {
   std::string appRoot;     // .../Foo.app/Contents/Resources/app
 };
 
+// Puts a copy of from at to by renaming it into place: a start of the old
+// copy may still be running (a startup cache being made in the background),
+// and a running program's file cannot be written ("Text file busy").
+inline void replaceWithCopy(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  const std::string staged = to + ".new";
+  fs::copy_file(from, staged, fs::copy_options::overwrite_existing);
+  fs::rename(staged, to);
+}
+
 // dir/<name>.app with info as Contents/Info.plist (binary), the launcher as
 // Contents/MacOS/<name> and the test messages bundle in the application root.
 inline AppBundle layOutApp(const std::string& dir, const std::string& name,
@@ -43,8 +53,7 @@ inline AppBundle layOutApp(const std::string& dir, const std::string& name,
   app.appRoot = app.path + "/Contents/Resources/app";
   writeFile(app.path + "/Contents/Info.plist", plist::writeBinary(info));
   fs::create_directories(app.path + "/Contents/MacOS");
-  fs::copy_file(KVX_BUILD_DIR "/kvx-launcher", app.executable,
-                fs::copy_options::overwrite_existing);
+  replaceWithCopy(KVX_BUILD_DIR "/kvx-launcher", app.executable);
   fs::create_directories(app.appRoot + "/.kestrovel");
   fs::copy(KVX_SOURCE_DIR "/tests/fixtures/Messages.bundle",
            app.appRoot + "/.kestrovel/Messages.bundle",
@@ -63,7 +72,7 @@ inline std::string fakeLibrary(const std::string& variant = "fake-jli") {
 inline void placeFakeLibrary(const std::string& path, const std::string& variant = "fake-jli") {
   namespace fs = std::filesystem;
   fs::create_directories(fs::path(path).parent_path());
-  fs::copy_file(fakeLibrary(variant), path, fs::copy_options::overwrite_existing);
+  replaceWithCopy(fakeLibrary(variant), path);
 }
 
 // A plain runtime home of the given version: a release file and lib/libjli.so.
