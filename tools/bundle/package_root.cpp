@@ -114,7 +114,9 @@ bool addDocuments(const Root& r) {
   if (!r.write(changelog, debChangelog(options, layout, r.request.date))) return false;
   if (!runJdkTool("gzip", "/bin/gzip", {"-9n", r.at(changelog)}, r.log, {r.interruptions}, r.error)) return false;
   // Debian's own packages stay out of /opt; an application installed whole,
-  // with its own runtime, belongs there.
+  // with its own runtime, belongs there. Elsewhere the override would be
+  // one that matches nothing, which lintian reports in turn.
+  if (!layout.installDir.starts_with("/opt/")) return true;
   return r.write("usr/share/lintian/overrides/" + layout.name, layout.name + ": dir-or-file-in-opt *\n");
 }
 
