@@ -93,15 +93,19 @@ bool printed(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
-// Errors lintian reports, one a line; tags the package carries on purpose
-// are given in allowed.
+// Errors lintian ("E: PACKAGE: TAG …") or rpmlint ("PACKAGE: E: TAG …")
+// reports, one a line; tags the package carries on purpose are given in
+// allowed.
 Strings errorsOf(const std::string& report, const Strings& allowed = {}) {
   Strings errors;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(": E: ") == std::string::npos) continue;
+    size_t mark = line.find(": E: ");
+    if (mark == std::string::npos && !line.starts_with("E: ")) continue;
+    // The tag follows the mark in rpmlint's lines, the package's name in lintian's.
+    size_t tagAt = mark != std::string::npos ? mark + 5 : line.find(": ", 3) + 2;
     bool expected = false;
-    for (const std::string& tag : allowed) expected = expected || (line + " ").find(": E: " + tag + " ") != std::string::npos;
+    for (const std::string& tag : allowed) expected = expected || line.compare(tagAt, tag.size() + 1, tag + " ") == 0;
     if (!expected) errors.push_back(line);
   }
   return errors;
@@ -248,13 +252,13 @@ TEST_F(Packages, AServiceDebKeepsItsCommandRunsAsItsOwnUserAndPurgesToNothing) {
                                  "--dest", dir / "dist", "--no-runtime", "--max-java", "17", "--linux-deb-maintainer",
                                  "me@example.com", "--launcher-as-service", "--service-arguments", "--port",
                                  "--service-arguments", "80 80", "--service-user", "serve-svc",
-                                 "--linux-package-compression", "zstd"},
+                                 "--linux-package-compression", "gzip"},
                                 dir / "dist");
   ASSERT_FALSE(deb.empty());
   std::string contents = runProgram("/usr/bin/dpkg-deb", {"-c", deb}).out;
   EXPECT_NE(contents.find("./usr/lib/systemd/system/serve.service"), std::string::npos) << contents;
   EXPECT_NE(contents.find("./usr/lib/sysusers.d/serve.conf"), std::string::npos) << contents;
-  EXPECT_NE(runProgram("/usr/bin/ar", {"t", deb}).out.find("data.tar.zst"), std::string::npos);
+  EXPECT_NE(runProgram("/usr/bin/ar", {"t", deb}).out.find("data.tar.gz"), std::string::npos);
   if (onPath("lintian")) {
     ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", deb});
     EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
@@ -309,21 +313,20 @@ TEST_F(Packages, ACommandTheDistributionShipsIsRenamedOrTakenOver) {
   auto ours = [&](const std::string& dest, const Strings& more) {
     Strings options = {"--type", "deb", "--package-tree", "cli", "--name", "hellotool", "--linux-package-name",
                        "kvx-hellotool", "--input", dir / "tool", "--dest", dir / dest, "--no-runtime", "--max-java",
-                       "17", "--linux-deb-maintainer", "me@example.com", "--linux-package-compression", "zstd"};
+                       "17", "--linux-deb-maintainer", "me@example.com"};
     options.insert(options.end(), more.begin(), more.end());
     return makePackage(options, dir / dest);
   };
   std::string plain = ours("plain", {});
-  std::string renamed = ours("renamed", {"--linux-command", "kvx-hellotool"});
+  // In zstd, which dpkg reads since 1.21.18 and Debian 12's lintian not at all.
+  std::string renamed = ours("renamed", {"--linux-command", "kvx-hellotool", "--linux-package-compression", "zstd"});
   std::string takeover = ours("takeover", {"--linux-deb-conflicts", "hellotool", "--linux-deb-replaces", "hellotool",
                                            "--linux-deb-provides", "hellotool"});
   ASSERT_FALSE(plain.empty() || renamed.empty() || takeover.empty());
   EXPECT_EQ(debField(takeover, "Conflicts"), "hellotool\n");
   if (onPath("lintian")) {
-    for (const std::string& deb : {renamed, takeover}) {
-      ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", deb});
-      EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
-    }
+    ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", takeover});
+    EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
   }
   if (std::string missing = privateSystemMissing(); !missing.empty()) GTEST_SKIP() << missing;
   ProgramResult installed = inPrivateSystem(
@@ -494,10 +497,10 @@ TEST_F(Packages, ARealApplicationsPackagesOn25ShowNoLintErrors) {
   if (HasFatalFailure()) return;
   Strings common = {"--package-tree", "cli", "--name", "greeter", "--input", dir / "shaped/input", "--main-jar",
                     "lib/greeter.jar", "--jdk", kJdk25, "--description", "Greets in three languages",
-                    "--linux-rpm-license-type", "Apache-2.0", "--license-file", dir / "shaped/input/LICENSE",
-                    "--linux-package-compression", "zstd"};
+                    "--linux-rpm-license-type", "Apache-2.0", "--license-file", dir / "shaped/input/LICENSE"};
   if (onPath("lintian")) {
-    Strings options = {"--type", "deb", "--dest", dir / "deb", "--linux-deb-maintainer", "me@example.com"};
+    Strings options = {"--type", "deb", "--dest", dir / "deb", "--linux-deb-maintainer", "me@example.com",
+                       "--linux-package-compression", "gzip"};
     options.insert(options.end(), common.begin(), common.end());
     std::string deb = makePackage(options, dir / "deb");
     ASSERT_FALSE(deb.empty());
@@ -505,7 +508,7 @@ TEST_F(Packages, ARealApplicationsPackagesOn25ShowNoLintErrors) {
     EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
   }
   if (!onPath("rpmbuild") || !onPath("rpmlint")) GTEST_SKIP() << "rpmbuild or rpmlint is not installed";
-  Strings options = {"--type", "rpm", "--dest", dir / "rpm"};
+  Strings options = {"--type", "rpm", "--dest", dir / "rpm", "--linux-package-compression", "zstd"};
   options.insert(options.end(), common.begin(), common.end());
   std::string rpm = makePackage(options, dir / "rpm");
   ASSERT_FALSE(rpm.empty());
