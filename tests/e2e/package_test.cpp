@@ -203,14 +203,14 @@ TEST_F(Packages, ACommandLineApplicationsDebPutsItsCommandOnPathAndNeedsNoWindow
   if (!fs::exists(kJdk25 + "/bin/jlink")) GTEST_SKIP() << "no JDK 25 at " << kJdk25;
   std::string deb = makePackage({"--type", "deb", "--package-tree", "cli", "--name", "tool", "--input", dir / "tool",
                                  "--dest", dir / "dist", "--jdk", kJdk25, "--linux-deb-maintainer", "me@example.com",
-                                 "--linux-package-deps", "bash, coreutils"},
+                                 "--linux-package-deps", "curl, ca-certificates"},
                                 dir / "dist");
   ASSERT_FALSE(deb.empty());
   std::string depends = debField(deb, "Depends");
   EXPECT_EQ(depends.find("libx11"), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libfreetype"), std::string::npos) << depends;
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-  EXPECT_NE(depends.find(", bash, coreutils"), std::string::npos) << depends;
+  EXPECT_NE(depends.find(", curl, ca-certificates"), std::string::npos) << depends;
   std::string contents = runProgram("/usr/bin/dpkg-deb", {"-c", deb}).out;
   EXPECT_NE(contents.find("./usr/bin/tool -> /opt/tool/bin/tool"), std::string::npos) << contents;
   EXPECT_EQ(contents.find("usr/share/applications"), std::string::npos) << contents;

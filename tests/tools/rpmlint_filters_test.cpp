@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bundle/lintian_overrides.h"
 #include "bundle/rpmlint_filters.h"
 
 namespace kvx::bundle {
@@ -59,6 +60,27 @@ TEST(RpmlintFilters, EachFilterIsWrittenOnlyForWhatThePackageHolds) {
   EXPECT_EQ(filtersOf({true, true, false, true, true}),
             "dir-or-file-in-opt binary-or-shlib-defines-rpath invalid-soname "
             "non-versioned-file-in-library-package no-signature ");
+}
+
+// lintian's own pattern for a copy of zlib, and an override for each copy.
+TEST(LintianOverrides, EachIsWrittenOnlyForWhatThePackageHolds) {
+  using namespace std::string_literals;
+  for (const std::string& bytes : {"\0 inflate 1.3 Copyright 1995-2023 Mark Adler \0"s, "x deflate 1.2.13 Copyright"s}) {
+    EXPECT_TRUE(embedsZlib(bytes)) << bytes;
+  }
+  for (const std::string& bytes : {"inflate failed"s, "deflate 1"s, "zlib 4 inflate 1.3 Copyright"s, "reflate 1.3"s,
+                                   "inflate x.3"s}) {
+    EXPECT_FALSE(embedsZlib(bytes)) << bytes;
+  }
+  EXPECT_EQ(lintianOverrides("tool", false, {}), "");
+  EXPECT_EQ(commonLicensePointer("Apache License\nVersion 2.0, January 2004"),
+            "On Debian systems, the complete text of the Apache License 2.0 can be found in "
+            "/usr/share/common-licenses/Apache-2.0.\n");
+  EXPECT_NE(commonLicensePointer("GNU LESSER GENERAL PUBLIC LICENSE Version 3").find("common-licenses/LGPL."),
+            std::string::npos);
+  EXPECT_EQ(commonLicensePointer("Permission is hereby granted, free of charge (MIT)"), "");
+  EXPECT_EQ(lintianOverrides("tool", true, {"opt/tool/.kestrovel/jre/lib/libzip.so"}),
+            "tool: dir-or-file-in-opt *\ntool: embedded-library zlib [opt/tool/.kestrovel/jre/lib/libzip.so]\n");
 }
 
 }  // namespace
