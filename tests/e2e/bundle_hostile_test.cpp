@@ -354,10 +354,10 @@ TEST_F(HostileBundle, WhatAPackageCannotCarryIsRefusedBeforeAnythingIsMade) {
       {rpm + " --description ' '", "--description \" \": a package's field cannot be blank"},
       {"\"$KVX\" --type rpm --package-tree cli --no-runtime --name 'a\"b' --input app --dest out",
        "--name \"a\"b\": the command /usr/bin/a\"b cannot be named in an rpm's file list, which takes no %, \" nor \\ "
-       "in a name, nor { beside * ? ["},
+       "in a name, nor { beside * ? [ (give the command another name with --linux-command)"},
       {"\"$KVX\" --type rpm --package-tree cli --no-runtime --name 'tool %(id)' --input app --dest out",
        "--name \"tool %(id)\": the command /usr/bin/tool %(id) cannot be named in an rpm's file list, which takes no %, "
-       "\" nor \\ in a name, nor { beside * ? ["},
+       "\" nor \\ in a name, nor { beside * ? [ (give the command another name with --linux-command)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -22,13 +22,6 @@ using Names = std::set<std::string>;
 const std::string kBundle = KVX_BUILD_DIR "/kvx-bundle";
 const std::string kJdks[] = {"/usr/lib/jvm/java-17-openjdk-amd64", "/usr/lib/jvm/temurin-25-jdk-amd64"};
 
-// Options the table maps to that are being added on other branches; each
-// is taken off this list once kvx-bundle accepts it, which the test demands.
-const Names kArriving = {"--service-arguments",        "--service-user",
-                         "--linux-command",      "--linux-no-command",         "--linux-deb-conflicts",
-                         "--linux-deb-replaces", "--linux-deb-provides",       "--linux-rpm-conflicts",
-                         "--linux-rpm-obsoletes", "--linux-rpm-provides",      "--linux-package-compression"};
-
 // The cells of a Markdown table row; "\|" stays inside its cell.
 std::vector<std::string> cellsOf(const std::string& row) {
   std::vector<std::string> cells;
@@ -116,12 +109,7 @@ TEST(GuidePages, TheJpackageTableCoversEachOfItsOptionsWithRealOnes) {
   Names accepted = helpOptions(help.out, true);
   ASSERT_TRUE(accepted.contains("--module-path") && accepted.contains("--linux-rpm-license-type")) << help.out;
   for (const std::string& option : table.kvxBundle) {
-    EXPECT_TRUE(accepted.contains(option) || kArriving.contains(option))
-        << "the table names " << option << ", which kvx-bundle does not take";
-  }
-  for (const std::string& option : kArriving) {
-    EXPECT_FALSE(accepted.contains(option)) << "kvx-bundle takes " << option << " now: take it off kArriving";
-    EXPECT_TRUE(table.kvxBundle.contains(option)) << option << " is on kArriving but not in the table";
+    EXPECT_TRUE(accepted.contains(option)) << "the table names " << option << ", which kvx-bundle does not take";
   }
 }
 

@@ -93,15 +93,19 @@ bool printed(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
 
-// Errors lintian reports, one a line; tags the package carries on purpose
-// are given in allowed.
+// Errors lintian ("E: PACKAGE: TAG …") or rpmlint ("PACKAGE: E: TAG …")
+// reports, one a line; tags the package carries on purpose are given in
+// allowed.
 Strings errorsOf(const std::string& report, const Strings& allowed = {}) {
   Strings errors;
   std::istringstream lines(report);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(": E: ") == std::string::npos) continue;
+    size_t mark = line.find(": E: ");
+    if (mark == std::string::npos && !line.starts_with("E: ")) continue;
+    // The tag follows the mark in rpmlint's lines, the package's name in lintian's.
+    size_t tagAt = mark != std::string::npos ? mark + 5 : line.find(": ", 3) + 2;
     bool expected = false;
-    for (const std::string& tag : allowed) expected = expected || (line + " ").find(": E: " + tag + " ") != std::string::npos;
+    for (const std::string& tag : allowed) expected = expected || line.compare(tagAt, tag.size() + 1, tag + " ") == 0;
     if (!expected) errors.push_back(line);
   }
   return errors;
@@ -199,14 +203,14 @@ TEST_F(Packages, ACommandLineApplicationsDebPutsItsCommandOnPathAndNeedsNoWindow
   if (!fs::exists(kJdk25 + "/bin/jlink")) GTEST_SKIP() << "no JDK 25 at " << kJdk25;
   std::string deb = makePackage({"--type", "deb", "--package-tree", "cli", "--name", "tool", "--input", dir / "tool",
                                  "--dest", dir / "dist", "--jdk", kJdk25, "--linux-deb-maintainer", "me@example.com",
-                                 "--linux-package-deps", "bash, coreutils"},
+                                 "--linux-package-deps", "curl, ca-certificates"},
                                 dir / "dist");
   ASSERT_FALSE(deb.empty());
   std::string depends = debField(deb, "Depends");
   EXPECT_EQ(depends.find("libx11"), std::string::npos) << depends;
   EXPECT_EQ(depends.find("libfreetype"), std::string::npos) << depends;
   EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-  EXPECT_NE(depends.find(", bash, coreutils"), std::string::npos) << depends;
+  EXPECT_NE(depends.find(", curl, ca-certificates"), std::string::npos) << depends;
   std::string contents = runProgram("/usr/bin/dpkg-deb", {"-c", deb}).out;
   EXPECT_NE(contents.find("./usr/bin/tool -> /opt/tool/bin/tool"), std::string::npos) << contents;
   EXPECT_EQ(contents.find("usr/share/applications"), std::string::npos) << contents;
@@ -224,17 +228,37 @@ TEST_F(Packages, ACommandLineApplicationsDebPutsItsCommandOnPathAndNeedsNoWindow
   EXPECT_TRUE(printed(installed.out, "left: nothing")) << installed.out;
 }
 
-// A service's package: the unit systemd reads is valid, installed disabled,
-// runs the application through its command, and goes with the package.
-TEST_F(Packages, AServiceDebInstallsItsUnitDisabledAndTakesItAlongOnPurge) {
+// A server that says who runs it, where, and with what.
+const char kServeJava[] = R"(public class Serve {
+  public static void main(String[] args) {
+    System.out.println("user = " + System.getProperty("user.name"));
+    System.out.println("folder = " + System.getProperty("user.dir"));
+    System.out.println("caches = " + System.getenv("XDG_CACHE_HOME"));
+    System.out.println("arguments = " + String.join("|", args));
+  }
+}
+)";
+
+// A service's package: the command on PATH stays the application's own,
+// and the unit systemd reads is valid, installed disabled, and runs the
+// application with the service's arguments alone as the account the package
+// made, in its state folder. systemd does not run here, so the unit's user,
+// folder and environment are taken as it would take them. Purged, nothing is
+// left but the account, which Debian keeps.
+TEST_F(Packages, AServiceDebKeepsItsCommandRunsAsItsOwnUserAndPurgesToNothing) {
   if (!onPath("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed (scripts/install-deps)";
-  std::string deb = makePackage({"--type", "deb", "--package-tree", "cli", "--name", "tool", "--input", dir / "tool",
+  compile("Serve", kServeJava, "serve");
+  std::string deb = makePackage({"--type", "deb", "--package-tree", "cli", "--name", "serve", "--input", dir / "serve",
                                  "--dest", dir / "dist", "--no-runtime", "--max-java", "17", "--linux-deb-maintainer",
-                                 "me@example.com", "--launcher-as-service"},
+                                 "me@example.com", "--launcher-as-service", "--service-arguments", "--port",
+                                 "--service-arguments", "80 80", "--service-user", "serve-svc",
+                                 "--linux-package-compression", "gzip"},
                                 dir / "dist");
   ASSERT_FALSE(deb.empty());
   std::string contents = runProgram("/usr/bin/dpkg-deb", {"-c", deb}).out;
-  EXPECT_NE(contents.find("./usr/lib/systemd/system/tool.service"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("./usr/lib/systemd/system/serve.service"), std::string::npos) << contents;
+  EXPECT_NE(contents.find("./usr/lib/sysusers.d/serve.conf"), std::string::npos) << contents;
+  EXPECT_NE(runProgram("/usr/bin/ar", {"t", deb}).out.find("data.tar.gz"), std::string::npos);
   if (onPath("lintian")) {
     ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", deb});
     EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
@@ -242,16 +266,87 @@ TEST_F(Packages, AServiceDebInstallsItsUnitDisabledAndTakesItAlongOnPurge) {
   if (std::string missing = privateSystemMissing(); !missing.empty()) GTEST_SKIP() << missing;
   ProgramResult installed = inPrivateSystem(
       "dpkg --log=/dev/null -i " + deb + " >/dev/null\n"
-      "unit=/usr/lib/systemd/system/tool.service\n"
+      "unit=/usr/lib/systemd/system/serve.service\n"
       "systemd-analyze verify $unit && echo 'unit: verified'\n"
-      "ls /etc/systemd/system/*.wants/tool.service >/dev/null 2>&1 || echo 'unit: not enabled'\n"
-      "cd / && eval \"$(sed -n 's/^ExecStart=//p' $unit)\"\n"
-      "dpkg --log=/dev/null --purge tool >/dev/null 2>&1\n"
-      "[ -e $unit ] || [ -e /opt/tool ] || [ -e /etc/systemd/system/tool.service ] || echo 'left: nothing'\n");
+      "ls /etc/systemd/system/*.wants/serve.service >/dev/null 2>&1 || echo 'unit: not enabled'\n"
+      "cd / && PATH=/usr/bin:/bin serve status 'by hand'\n"
+      "user=$(sed -n 's/^User=//p' $unit)\n"
+      "getent passwd \"$user\" | cut -d: -f1,6,7\n"
+      "folder=$(sed -n 's/^WorkingDirectory=//p' $unit)\n"
+      "mkdir -p \"$folder\" /var/cache/serve && chown \"$user\": \"$folder\" /var/cache/serve\n"
+      "eval \"set -- $(sed -n 's/^ExecStart=//p' $unit)\"\n"
+      "cd \"$folder\" && runuser -u \"$user\" -- env \"$(sed -n 's/^Environment=//p' $unit)\" \"$@\"\n"
+      "cd / && dpkg --log=/dev/null --purge serve >/dev/null 2>&1\n"
+      "for f in $unit /opt/serve /usr/bin/serve /usr/lib/sysusers.d/serve.conf /var/lib/serve /var/cache/serve "
+      "/etc/systemd/system/serve.service; do [ -e $f ] && echo \"left: $f\"; done\n"
+      "echo looked\n");
   EXPECT_EQ(installed.status, 0) << installed.err;
-  for (const char* line : {"unit: verified", "unit: not enabled", "tool on Java 17: run", "left: nothing"}) {
+  for (const char* line : {"unit: verified", "unit: not enabled", "user = root", "arguments = status|by hand",
+                           "serve-svc:/var/lib/serve:/usr/sbin/nologin", "user = serve-svc", "folder = /var/lib/serve",
+                           "caches = /var/cache/serve", "arguments = --port|80 80", "looked"}) {
     EXPECT_TRUE(printed(installed.out, line)) << line << "\n" << installed.out << installed.err;
   }
+  EXPECT_EQ(installed.out.find("left: "), std::string::npos) << installed.out;
+}
+
+// A distribution's package that ships /usr/bin/hellotool, made as Debian
+// would make it.
+std::string distributionDeb(const fs::path& dir) {
+  writeFile(dir / "distro/DEBIAN/control", "Package: hellotool\nVersion: 1.0-1\nArchitecture: all\n"
+                                           "Maintainer: Distribution <distro@example.com>\n"
+                                           "Description: the distribution's hellotool\n the one every system has.\n");
+  writeFile(dir / "distro/usr/bin/hellotool", "#!/bin/sh\necho \"the distribution's hellotool\"\n");
+  fs::permissions(dir / "distro/usr/bin/hellotool", fs::perms::owner_all | fs::perms::group_read |
+                                                        fs::perms::group_exec | fs::perms::others_read |
+                                                        fs::perms::others_exec);
+  ProgramResult built = runProgram("/usr/bin/dpkg-deb", {"--root-owner-group", "-Zgzip", "--build", dir / "distro",
+                                                         dir / "hellotool_1.0-1_all.deb"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  return dir / "hellotool_1.0-1_all.deb";
+}
+
+// Our hellotool beside the distribution's: refused as it is, installed
+// beside it with its command renamed, or in its place with Conflicts and
+// Replaces, which make dpkg remove the distribution's package.
+TEST_F(Packages, ACommandTheDistributionShipsIsRenamedOrTakenOver) {
+  std::string distribution = distributionDeb(dir.path());
+  auto ours = [&](const std::string& dest, const Strings& more) {
+    Strings options = {"--type", "deb", "--package-tree", "cli", "--name", "hellotool", "--linux-package-name",
+                       "kvx-hellotool", "--input", dir / "tool", "--dest", dir / dest, "--no-runtime", "--max-java",
+                       "17", "--linux-deb-maintainer", "me@example.com"};
+    options.insert(options.end(), more.begin(), more.end());
+    return makePackage(options, dir / dest);
+  };
+  std::string plain = ours("plain", {});
+  // In zstd, which dpkg reads since 1.21.18 and Debian 12's lintian not at all.
+  std::string renamed = ours("renamed", {"--linux-command", "kvx-hellotool", "--linux-package-compression", "zstd"});
+  std::string takeover = ours("takeover", {"--linux-deb-conflicts", "hellotool", "--linux-deb-replaces", "hellotool",
+                                           "--linux-deb-provides", "hellotool"});
+  ASSERT_FALSE(plain.empty() || renamed.empty() || takeover.empty());
+  EXPECT_EQ(debField(takeover, "Conflicts"), "hellotool\n");
+  if (onPath("lintian")) {
+    ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", takeover});
+    EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
+  }
+  if (std::string missing = privateSystemMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  ProgramResult installed = inPrivateSystem(
+      "export PATH=/usr/sbin:/usr/bin:/sbin:/bin; cd /\n"
+      "dpkg --log=/dev/null -i " + distribution + " >/dev/null\n"
+      "dpkg --log=/dev/null -i " + plain + " 2>&1 | grep -o \"trying to overwrite '/usr/bin/hellotool'\" || true\n"
+      "dpkg --log=/dev/null --purge kvx-hellotool >/dev/null 2>&1 || true\n"
+      "dpkg --log=/dev/null -i " + renamed + " >/dev/null\n"
+      "hellotool; kvx-hellotool renamed\n"
+      "dpkg --log=/dev/null --purge kvx-hellotool >/dev/null\n"
+      "dpkg --log=/dev/null -i " + takeover + " >/dev/null 2>&1\n"
+      "dpkg-query -W -f='${db:Status-Abbrev} ${Package}\\n' hellotool kvx-hellotool 2>/dev/null || true\n"
+      "hellotool taken-over\n");
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  for (const char* line : {"trying to overwrite '/usr/bin/hellotool'", "the distribution's hellotool",
+                           "tool on Java 17: renamed", "ii  kvx-hellotool", "tool on Java 17: taken-over"}) {
+    EXPECT_TRUE(printed(installed.out, line)) << line << "\n" << installed.out << installed.err;
+  }
+  // Replaced and conflicting: dpkg took the distribution's package away.
+  EXPECT_EQ(installed.out.find("ii  hellotool"), std::string::npos) << installed.out;
 }
 
 // Every file and link under a and b, with what it holds, in one text each:
@@ -324,12 +419,17 @@ TEST_F(Packages, TheSameInputsAndSourceDateEpochGiveATreeOfTheSameBytes) {
   EXPECT_EQ(one, tree(dir / "tree-two"));
 }
 
+// Its runtime from JDK 17, whose libraries carry the GNU hash table alone:
+// the filters name that too. Compressed with gzip, which builds in a quarter
+// of xz's time: what is tested here does not depend on it.
 TEST_F(Packages, AnRpmInstallsStartsAndErasesToNothing) {
   if (!onPath("rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (scripts/install-deps)";
   std::string rpm = makePackage({"--type", "rpm", "--name", "Window", "--input", dir / "window", "--dest",
                                  dir / "dist", "--icon", dir / "icon.png", "--jdk", kJdk17, "--app-version", "2.1",
-                                 "--linux-rpm-license-type", "MIT", "--description", "Shows a window"},
+                                 "--linux-rpm-license-type", "MIT", "--description", "Shows a window",
+                                 "--linux-package-compression", "gzip"},
                                 dir / "dist");
+  EXPECT_EQ(runProgram("/usr/bin/rpm", {"-qp", "--qf", "%{PAYLOADCOMPRESSOR}", rpm}).out, "gzip");
   ASSERT_EQ(fs::path(rpm).filename(), "window-2.1-1.x86_64.rpm");
   std::string required = runProgram("/usr/bin/rpm", {"-qp", "--requires", rpm}).out;
   EXPECT_TRUE(printed(required, "libX11.so.6()(64bit)")) << required;
@@ -339,6 +439,7 @@ TEST_F(Packages, AnRpmInstallsStartsAndErasesToNothing) {
   if (onPath("rpmlint")) {
     // Clean with the filters written beside it; without them, only what they name.
     std::string filters = std::regex_replace(rpm, std::regex("\\.rpm$"), ".rpmlintrc");
+    EXPECT_NE(readFileOrMissing(filters).find("addFilter(\"missing-hash-section\")"), std::string::npos);
     ProgramResult filtered = runProgram("/usr/bin/rpmlint", {"-r", filters, rpm});
     EXPECT_EQ(errorsOf(filtered.out), Strings{}) << filtered.out;
     ProgramResult plain = runProgram("/usr/bin/rpmlint", {rpm});
@@ -361,6 +462,61 @@ TEST_F(Packages, AnRpmInstallsStartsAndErasesToNothing) {
   for (const char* line : {"entry: valid", "Hello from Java 17", "arguments = from-menu", "left: nothing"}) {
     EXPECT_TRUE(printed(installed.out, line)) << line << "\n" << installed.out << installed.err;
   }
+}
+
+// A jar shaped as real applications' are: its messages in several
+// languages, its licence texts in META-INF, and the same texts beside it.
+void makeRealShapedInput(Packages& t) {
+  writeFile(t.dir / "shaped/src/org/example/Greeter.java",
+            "package org.example;\nimport java.util.*;\npublic class Greeter {\n"
+            "  public static void main(String[] a) {\n"
+            "    ResourceBundle b = ResourceBundle.getBundle(\"org.example.messages\", Locale.GERMAN);\n"
+            "    System.out.println(b.getString(\"greeting\") + \" \" + String.join(\"|\", a));\n  }\n}\n");
+  writeFile(t.dir / "shaped/classes/org/example/messages.properties", "greeting=Hello\n");
+  writeFile(t.dir / "shaped/classes/org/example/messages_de.properties", "greeting=Hallo\n");
+  writeFile(t.dir / "shaped/classes/org/example/messages_fr.properties", "greeting=Bonjour\n");
+  writeFile(t.dir / "shaped/classes/META-INF/LICENSE", "Apache License\nVersion 2.0, January 2004\n");
+  writeFile(t.dir / "shaped/classes/META-INF/NOTICE", "Greeter\nCopyright 2024 Example\n");
+  ProgramResult javac = runProgram(kJdk25 + "/bin/javac", {"--release", "17", "-d", t.dir / "shaped/classes",
+                                                          t.dir / "shaped/src/org/example/Greeter.java"});
+  ASSERT_EQ(javac.status, 0) << javac.err;
+  ProgramResult jar = runProgram(kJdk25 + "/bin/jar", {"--create", "--file", t.dir / "shaped/input/lib/greeter.jar",
+                                                      "--main-class", "org.example.Greeter", "-C",
+                                                      t.dir / "shaped/classes", "."});
+  ASSERT_EQ(jar.status, 0) << jar.err;
+  writeFile(t.dir / "shaped/input/LICENSE", "Apache License\nVersion 2.0, January 2004\n");
+  writeFile(t.dir / "shaped/input/NOTICE", "Greeter\nCopyright 2024 Example\n");
+}
+
+// The package of such an application, with a runtime made from JDK 25, whose
+// libraries carry both hash tables: lintian and rpmlint report no error, and
+// the rpmlint filters hold none that matches nothing.
+TEST_F(Packages, ARealApplicationsPackagesOn25ShowNoLintErrors) {
+  if (!fs::exists(kJdk25 + "/bin/jlink")) GTEST_SKIP() << "no JDK 25 at " << kJdk25;
+  makeRealShapedInput(*this);
+  if (HasFatalFailure()) return;
+  Strings common = {"--package-tree", "cli", "--name", "greeter", "--input", dir / "shaped/input", "--main-jar",
+                    "lib/greeter.jar", "--jdk", kJdk25, "--description", "Greets in three languages",
+                    "--linux-rpm-license-type", "Apache-2.0", "--license-file", dir / "shaped/input/LICENSE"};
+  if (onPath("lintian")) {
+    Strings options = {"--type", "deb", "--dest", dir / "deb", "--linux-deb-maintainer", "me@example.com",
+                       "--linux-package-compression", "gzip"};
+    options.insert(options.end(), common.begin(), common.end());
+    std::string deb = makePackage(options, dir / "deb");
+    ASSERT_FALSE(deb.empty());
+    ProgramResult lintian = runProgram("/usr/bin/lintian", {"--no-cfg", deb});
+    EXPECT_EQ(errorsOf(lintian.out), Strings{}) << lintian.out;
+  }
+  if (!onPath("rpmbuild") || !onPath("rpmlint")) GTEST_SKIP() << "rpmbuild or rpmlint is not installed";
+  Strings options = {"--type", "rpm", "--dest", dir / "rpm", "--linux-package-compression", "zstd"};
+  options.insert(options.end(), common.begin(), common.end());
+  std::string rpm = makePackage(options, dir / "rpm");
+  ASSERT_FALSE(rpm.empty());
+  std::string filters = std::regex_replace(rpm, std::regex("\\.rpm$"), ".rpmlintrc");
+  EXPECT_EQ(readFileOrMissing(filters).find("missing-hash-section"), std::string::npos);
+  ProgramResult filtered = runProgram("/usr/bin/rpmlint", {"-r", filters, rpm});
+  EXPECT_EQ(errorsOf(filtered.out), Strings{}) << filtered.out;
+  EXPECT_EQ(filtered.out.find("unused-rpmlintrc-filter"), std::string::npos) << filtered.out;
 }
 
 // A modular application's package: its module linked into the runtime that

@@ -34,6 +34,9 @@
 #define LLVMFuzzerTestOneInput optionsFileOneInput
 #include "../../fuzz/options_file_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput elfFactsOneInput
+#include "../../fuzz/elf_facts_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace kvx {
 namespace {
@@ -53,7 +56,7 @@ const Target kTargets[] = {
     {"elf_walker_fuzz", elfWalkerOneInput},     {"macho_walker_fuzz", machoWalkerOneInput},
     {"plist_binary_fuzz", plistBinaryOneInput}, {"plist_xml_fuzz", plistXmlOneInput},
     {"strings_file_fuzz", stringsFileOneInput}, {"version_order_fuzz", versionOrderOneInput},
-    {"options_file_fuzz", optionsFileOneInput},
+    {"options_file_fuzz", optionsFileOneInput}, {"elf_facts_fuzz", elfFactsOneInput},
 };
 
 const fs::path kFuzzDir = fs::path(KVX_SOURCE_DIR) / "fuzz";

@@ -70,8 +70,15 @@ TEST(BuildOptions, EachRefusalNamesTheOptionAndWhy) {
       {tree({"--launcher-as-service"}),
        "--launcher-as-service goes only with --type deb or --type rpm: the package installs the service"},
       {{"--name", "Hello", "--input", "in", "--dest", "out", "--type", "rpm", "--launcher-as-service"},
-       "--launcher-as-service needs --package-tree cli: the service runs the command-line launcher; a window "
-       "application's launcher takes no service action"},
+       "--launcher-as-service needs --package-tree cli: a service runs a command, not a window application"},
+      {cliDeb({"--service-arguments", "serve"}), "--service-arguments goes only with --launcher-as-service"},
+      {cliDeb({"--service-user", "tool"}), "--service-user goes only with --launcher-as-service"},
+      {cliDeb({"--launcher-as-service", "--service-user", "Tool"}),
+       "--service-user \"Tool\": a user name begins with a-z or \"_\" and holds only a-z, 0-9, \"_\" and \"-\", at "
+       "most 31 of them"},
+      {cliDeb({"--launcher-as-service", "--service-user", "0day"}),
+       "--service-user \"0day\": a user name begins with a-z or \"_\" and holds only a-z, 0-9, \"_\" and \"-\", at "
+       "most 31 of them"},
       {cliDeb({"--launcher-as-service", "--linux-package-name", "g++tool"}),
        "--launcher-as-service: the package name \"g++tool\" holds \"+\", which a systemd unit's name may not (give "
        "one with --linux-package-name)"},
@@ -113,24 +120,66 @@ TEST(BuildOptions, EachRefusalNamesTheOptionAndWhy) {
   EXPECT_TRUE(parseBundleOptions(tree({"--app-content", dir / "other/lib"}), &error)) << error;
 }
 
-TEST(ServiceUnit, RunsTheInstalledLauncherInTheForegroundWithItsNameQuoted) {
+std::string unitFor(Args more) {
+  Args args = {"--name", "My 100% \"$tool\"", "--input", "in", "--dest", "out", "--type", "deb", "--package-tree", "cli",
+               "--linux-deb-maintainer", "me@example.com", "--linux-package-name", "mytool", "--launcher-as-service",
+               "--description", "Serves 100%"};
+  args.insert(args.end(), more.begin(), more.end());
   std::string error;
-  std::optional<BundleOptions> o = parseBundleOptions(
-      {"--name", "My 100% \"$tool\"", "--input", "in", "--dest", "out", "--type", "deb", "--package-tree", "cli",
-       "--linux-package-name", "mytool", "--linux-deb-maintainer", "a@example.org", "--launcher-as-service",
-       "--description", "Serves 100%"},
-      &error);
-  ASSERT_TRUE(o) << error;
-  PackageLayout layout = packageLayoutFor(*o, "x86_64", 0);
-  EXPECT_EQ(layout.serviceUnit, "usr/lib/systemd/system/mytool.service");
-  std::string unit = serviceUnit(*o, layout);
+  std::optional<BundleOptions> o = parseBundleOptions(args, &error);
+  EXPECT_TRUE(o) << error;
+  return o ? serviceUnit(*o, packageLayoutFor(*o, "x86_64", 0)) : "";
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The unit runs the command as a person would type it with the service's
+// arguments, each one word whatever it holds; nothing is put before them.
+TEST(ServiceUnit, RunsTheInstalledLauncherWithTheServiceArgumentsAloneAsAUserOfItsOwn) {
+  std::string unit = unitFor({});
   for (const char* line : {"Description=Serves 100%%", "Documentation=file:/usr/share/doc/mytool/copyright",
-                           "Type=simple", "ExecStart=\"/opt/mytool/bin/My 100%% \\\"$$tool\\\"\" run",
-                           "SuccessExitStatus=143", "WantedBy=multi-user.target"}) {
-    EXPECT_NE(("\n" + unit).find("\n" + std::string(line) + "\n"), std::string::npos) << line << "\n" << unit;
+                           "Type=simple", "ExecStart=\"/opt/mytool/bin/My 100%% \\\"$$tool\\\"\"",
+                           "SuccessExitStatus=143", "DynamicUser=yes", "StateDirectory=mytool",
+                           "CacheDirectory=mytool", "WorkingDirectory=/var/lib/mytool",
+                           "Environment=XDG_CACHE_HOME=/var/cache/mytool", "NoNewPrivileges=yes",
+                           "WantedBy=multi-user.target"}) {
+    EXPECT_TRUE(hasLine(unit, line)) << line << "\n" << unit;
   }
+  EXPECT_EQ(unit.find("\nUser="), std::string::npos) << unit;
+  std::string withArguments = unitFor({"--service-arguments", "serve", "--service-arguments", "a b; $HOME %h \"q\"",
+                                       "--service-arguments", ";"});
+  EXPECT_TRUE(hasLine(withArguments, "ExecStart=\"/opt/mytool/bin/My 100%% \\\"$$tool\\\"\" \"serve\" "
+                                     "\"a b; $$HOME %%h \\\"q\\\"\" \";\""))
+      << withArguments;
+  // A named user is made on installation; root only when asked for by name.
+  std::string named = unitFor({"--service-user", "mytool-svc"});
+  EXPECT_TRUE(hasLine(named, "User=mytool-svc")) << named;
+  EXPECT_EQ(named.find("DynamicUser"), std::string::npos) << named;
+  std::string root = unitFor({"--service-user", "root"});
+  EXPECT_EQ(root.find("\nUser="), std::string::npos) << root;
+  EXPECT_EQ(root.find("DynamicUser"), std::string::npos) << root;
+}
+
+TEST(ServiceUnit, ANamedUserIsMadeBySysusersAndRootIsNot) {
+  std::string error;
+  Args base = cliDeb({"--launcher-as-service", "--linux-package-name", "tool"});
+  for (auto [user, sysusers] : {std::pair{"", ""}, {"root", ""}, {"tool-svc", "usr/lib/sysusers.d/tool.conf"}}) {
+    Args args = base;
+    if (*user) args.insert(args.end(), {"--service-user", user});
+    std::optional<BundleOptions> o = parseBundleOptions(args, &error);
+    ASSERT_TRUE(o) << error;
+    PackageLayout layout = packageLayoutFor(*o, "amd64", 0);
+    EXPECT_EQ(layout.sysusers, sysusers) << user;
+    EXPECT_EQ(serviceAccount(*o).value_or(""), std::string(*sysusers ? user : "")) << user;
+  }
+  std::optional<BundleOptions> o = parseBundleOptions(base, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(serviceSysusers("tool-svc", packageLayoutFor(*o, "amd64", 0)),
+            "# The account the tool service runs as.\nu tool-svc - \"tool service\" /var/lib/tool\n");
   o->launcherAsService = false;
-  EXPECT_EQ(packageLayoutFor(*o, "x86_64", 0).serviceUnit, "");
+  EXPECT_EQ(packageLayoutFor(*o, "amd64", 0).serviceUnit, "");
 }
 
 // A script run by /bin/sh with $1 and $2 given, with the tools it calls
@@ -139,16 +188,18 @@ TEST(ServiceUnit, RunsTheInstalledLauncherInTheForegroundWithItsNameQuoted) {
 // running or not. What it called, one call a line, "failed" when it failed.
 std::string callsOf(const std::string& script, const Args& args, bool tools, bool systemdRuns) {
   test::TempDir dir;
-  for (const char* tool : {"deb-systemd-helper", "deb-systemd-invoke", "systemctl"}) {
-    test::writeFile(dir / ("bin/" + std::string(tool)), "#!/bin/sh\necho \"" + std::string(tool) +
-                                            " $*\" >>\"$CALLS\"\ncase \"$*\" in *was-enabled*) exit 1;; esac\n");
-    fs::permissions(dir / ("bin/" + std::string(tool)), fs::perms::owner_all);
+  // rm is everywhere; the others only where systemd is installed.
+  for (const char* tool : {"deb-systemd-helper", "deb-systemd-invoke", "systemctl", "systemd-sysusers", "rm"}) {
+    std::string place = dir / ((std::string(tool) == "rm" ? "base/" : "bin/") + std::string(tool));
+    test::writeFile(place, "#!/bin/sh\necho \"" + std::string(tool) + " $*\" >>\"$CALLS\"\n"
+                           "case \"$*\" in *was-enabled*) exit 1;; esac\n");
+    fs::permissions(place, fs::perms::owner_all);
   }
   std::string text = script;
   const std::string probe = "[ -d /run/systemd/system ]";
   for (size_t at; (at = text.find(probe)) != std::string::npos;) text.replace(at, probe.size(), systemdRuns ? "true" : "false");
   test::writeFile(dir / "script", text);
-  std::string command = "CALLS='" + dir / "calls" + "' PATH='" + dir / (tools ? "bin" : "none") + "' /bin/sh '" +
+  std::string command = "CALLS='" + dir / "calls" + "' PATH='" + dir / (tools ? "bin" : "none") + ":" + dir / "base" + "' /bin/sh '" +
                         dir / "script" + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   int status = std::system(command.c_str());
@@ -156,44 +207,56 @@ std::string callsOf(const std::string& script, const Args& args, bool tools, boo
   return (calls == "<missing>" ? "" : calls) + (status == 0 ? "" : "failed\n");
 }
 
+// Only lines of calls that name rm: what is left without systemd's tools.
+std::string removals(const std::string& calls) {
+  std::string kept;
+  for (size_t start = 0; start < calls.size();) {
+    size_t end = calls.find('\n', start);
+    if (calls.compare(start, 3, "rm ") == 0) kept += calls.substr(start, end + 1 - start);
+    start = end + 1;
+  }
+  return kept;
+}
+
 TEST(ServiceScripts, TheServiceIsLeftDisabledStoppedOnRemovalAndForgottenOnPurge) {
-  const std::string unit = "tool.service";
+  const ServiceNames plain{"tool.service", "tool", ""};
+  const ServiceNames account{"tool.service", "tool", "/usr/lib/sysusers.d/tool.conf"};
+  const std::string postinst =
+      "deb-systemd-helper debian-installed tool.service\ndeb-systemd-helper unmask tool.service\n"
+      "deb-systemd-helper --quiet was-enabled tool.service\n"
+      "deb-systemd-helper update-state tool.service\n";
   struct Case {
     std::string script;
     Args args;
     bool systemdRuns;
     std::string calls;
   } cases[] = {
-      {debServicePostinst(unit), {"configure"}, true,
-       "deb-systemd-helper debian-installed tool.service\ndeb-systemd-helper unmask tool.service\n"
-       "deb-systemd-helper --quiet was-enabled tool.service\n"
-       "deb-systemd-helper update-state tool.service\nsystemctl --system daemon-reload\n"},
-      {debServicePostinst(unit), {"configure", "1.0-1"}, true,
-       "deb-systemd-helper debian-installed tool.service\ndeb-systemd-helper unmask tool.service\n"
-       "deb-systemd-helper --quiet was-enabled tool.service\n"
-       "deb-systemd-helper update-state tool.service\nsystemctl --system daemon-reload\n"
-       "deb-systemd-invoke try-restart tool.service\n"},
-      {debServicePostinst(unit), {"configure"}, false,
-       "deb-systemd-helper debian-installed tool.service\ndeb-systemd-helper unmask tool.service\n"
-       "deb-systemd-helper --quiet was-enabled tool.service\n"
-       "deb-systemd-helper update-state tool.service\n"},
-      {debServicePrerm(unit), {"remove"}, true, "deb-systemd-invoke stop tool.service\n"},
-      {debServicePrerm(unit), {"upgrade", "1.1-1"}, true, ""},
-      {debServicePrerm(unit), {"remove"}, false, ""},
-      {debServicePostrm(unit), {"remove"}, true,
+      {debServicePostinst(plain), {"configure"}, true, postinst + "systemctl --system daemon-reload\n"},
+      {debServicePostinst(plain), {"configure", "1.0-1"}, true,
+       postinst + "systemctl --system daemon-reload\ndeb-systemd-invoke try-restart tool.service\n"},
+      {debServicePostinst(plain), {"configure"}, false, postinst},
+      {debServicePostinst(account), {"configure"}, false,
+       "systemd-sysusers /usr/lib/sysusers.d/tool.conf\n" + postinst},
+      {debServicePrerm(plain), {"remove"}, true, "deb-systemd-invoke stop tool.service\n"},
+      {debServicePrerm(plain), {"upgrade", "1.1-1"}, true, ""},
+      {debServicePrerm(plain), {"remove"}, false, ""},
+      {debServicePostrm(plain), {"remove"}, true,
        "deb-systemd-helper mask tool.service\nsystemctl --system daemon-reload\n"},
-      {debServicePostrm(unit), {"purge"}, false,
+      {debServicePostrm(plain), {"purge"}, false,
+       "rm -rf /var/lib/tool /var/lib/private/tool /var/cache/tool /var/cache/private/tool\n"
        "deb-systemd-helper purge tool.service\ndeb-systemd-helper unmask tool.service\n"},
-      {rpmServicePost(unit), {"1"}, true, "systemctl --system daemon-reload\n"},
-      {rpmServicePreun(unit), {"0"}, false, "systemctl --no-reload disable --now tool.service\n"},
-      {rpmServicePreun(unit), {"1"}, true, ""},
-      {rpmServicePostun(unit), {"1"}, true, "systemctl --system daemon-reload\nsystemctl try-restart tool.service\n"},
-      {rpmServicePostun(unit), {"0"}, true, "systemctl --system daemon-reload\n"},
+      {rpmServicePost(plain), {"1"}, true, "systemctl --system daemon-reload\n"},
+      {rpmServicePost(account), {"1"}, false, "systemd-sysusers /usr/lib/sysusers.d/tool.conf\n"},
+      {rpmServicePreun(plain), {"0"}, false, "systemctl --no-reload disable --now tool.service\n"},
+      {rpmServicePreun(plain), {"1"}, true, ""},
+      {rpmServicePostun(plain), {"1"}, true, "systemctl --system daemon-reload\nsystemctl try-restart tool.service\n"},
+      {rpmServicePostun(plain), {"0"}, true,
+       "systemctl --system daemon-reload\nrm -rf /var/cache/tool /var/cache/private/tool\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(callsOf(scriptWith("", c.script), c.args, true, c.systemdRuns), c.calls) << c.script;
-    // In a container or chroot without the tools, nothing is called and nothing fails.
-    EXPECT_EQ(callsOf(scriptWith("", c.script), c.args, false, false), "") << c.script;
+    // In a container or chroot without the tools, only the folders go and nothing fails.
+    EXPECT_EQ(callsOf(scriptWith("", c.script), c.args, false, false), removals(c.calls)) << c.script;
   }
 }
 

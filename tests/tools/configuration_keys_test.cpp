@@ -85,7 +85,6 @@ TEST(ConfigurationKeys, EveryKeyKvxBundleWritesIsInTheTableAtItsPlaceWithItsType
     expectTableEntries(addedLauncherConfiguration(parts, added, main), config::TopLevel, seen);
 
     options.workingDir = "work";
-    options.launcherAsService = type == BundleType::Cli;
     ModuleFile module{.path = "mods/app.jar", .inInput = std::nullopt, .name = "app.mod", .isExplicit = false,
                       .mainClass = std::nullopt, .requiredModules = {}, .classFileMajor = 0};
     ModulePlan modules{.mainModule = "app.mod/app.Main", .mainClass = "app.Main", .modules = {module}, .linked = false,
@@ -95,7 +94,7 @@ TEST(ConfigurationKeys, EveryKeyKvxBundleWritesIsInTheTableAtItsPlaceWithItsType
   }
   // The options above reach these keys; a writer that stops writing one
   // would leave this test checking less than it says.
-  for (const char* name : {"kvx.inSingleBundle", "kvx.mainModule", "ModulePath", "WorkingDirectory", "kvx.service",
+  for (const char* name : {"kvx.inSingleBundle", "kvx.mainModule", "ModulePath", "WorkingDirectory",
                            "CFBundleDocumentTypes", "SplashFile", "SearchSequence", "kvx.argumentsOnlyWhenNone"}) {
     EXPECT_TRUE(seen.contains(name)) << name;
   }

@@ -7,7 +7,6 @@
 #include "file_association.h"
 #include "launch_shape.h"
 #include "module_configuration.h"
-#include "service_unit.h"
 
 namespace kvx::bundle {
 namespace {
@@ -91,8 +90,6 @@ plist::Value applicationConfiguration(const ConfigurationParts& parts) {
   // Applications made here start faster from their second start on.
   if (options.startupCache) addEntry(dict, config::kStartupCache, plist::Value::boolean(true));
   addLaunchShapeKeys(dict, options);
-  // A service's launcher takes its action word and hands it on (run).
-  if (options.launcherAsService) addEntry(dict, config::kService, text(kSystemdServiceMode));
   addEntry(dict, config::kJavaVM, javaVM(parts));
   return plist::Value::dictionary(std::move(dict));
 }

@@ -15,18 +15,40 @@
 namespace kvx::bundle {
 namespace {
 
+// A name useradd and systemd-sysusers both take: a lower-case letter or
+// "_" first, then letters, digits, "_" and "-", at most 31 in all.
+bool validUserName(const std::string& name) {
+  auto allowed = [](char c, bool first) {
+    return (c >= 'a' && c <= 'z') || c == '_' || (!first && ((c >= '0' && c <= '9') || c == '-'));
+  };
+  if (name.empty() || name.size() > 31) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (!allowed(name[i], i == 0)) return false;
+  }
+  return true;
+}
+
 bool checkService(const BundleOptions& o, std::string* error) {
-  if (!o.launcherAsService) return true;
+  if (!o.launcherAsService) {
+    if (!o.serviceArguments.empty()) return fail(error, "--service-arguments goes only with --launcher-as-service");
+    if (o.serviceUser) return fail(error, "--service-user goes only with --launcher-as-service");
+    return true;
+  }
   if (o.package.format == PackageFormat::None) {
     return fail(error, "--launcher-as-service goes only with --type deb or --type rpm: the package installs the service");
   }
   if (o.type != BundleType::Cli) {
-    return fail(error, "--launcher-as-service needs --package-tree cli: the service runs the command-line launcher; a "
-                       "window application's launcher takes no service action");
+    return fail(error, "--launcher-as-service needs --package-tree cli: a service runs a command, not a window "
+                       "application");
   }
   if (packageNameOf(o).find('+') != std::string::npos) {
     return fail(error, "--launcher-as-service: the package name \"" + packageNameOf(o) +
                            "\" holds \"+\", which a systemd unit's name may not (give one with --linux-package-name)");
+  }
+  if (o.serviceUser && !validUserName(*o.serviceUser)) {
+    return fail(error, "--service-user \"" + *o.serviceUser +
+                           "\": a user name begins with a-z or \"_\" and holds only a-z, 0-9, \"_\" and \"-\", "
+                           "at most 31 of them");
   }
   return true;
 }

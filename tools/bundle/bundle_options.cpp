@@ -9,6 +9,7 @@
 #include "documents_and_launchers.h"
 #include "launch_shape.h"
 #include "module_options.h"
+#include "package_relations.h"
 #include "refusal.h"
 #include "shown_bytes.h"
 
@@ -29,18 +30,8 @@ void setType(BundleOptions& o, std::string&& v) {
   if (v == "rpm") o.package.format = PackageFormat::Rpm;
 }
 
-// Dependencies, each option a comma-separated list of clauses.
-void addDepends(BundleOptions& o, std::string&& v) {
-  size_t start = 0;
-  while (start <= v.size()) {
-    size_t comma = std::min(v.find(',', start), v.size());
-    std::string clause = v.substr(start, comma - start);
-    clause.erase(0, clause.find_first_not_of(' '));
-    clause.erase(clause.find_last_not_of(' ') + 1);
-    if (!clause.empty()) o.package.extraDepends.push_back(clause);
-    start = comma + 1;
-  }
-}
+// Dependencies and relations, each option a comma-separated list of clauses.
+void addDepends(BundleOptions& o, std::string&& v) { addClauses(o.package.extraDepends, v); }
 
 // Module names, each option a comma-separated list.
 void addModules(BundleOptions& o, std::string&& v) {
@@ -115,6 +106,22 @@ constexpr OptionForm kOptions[] = {
     {"--linux-app-category", Kind::Once,
      [](BundleOptions& o, std::string&& v) { o.package.appCategory = std::move(v); }},
     {"--linux-shortcut", Kind::Flag, [](BundleOptions& o, std::string&&) { o.package.shortcut = true; }},
+    {"--linux-command", Kind::Once, [](BundleOptions& o, std::string&& v) { o.package.command = std::move(v); }},
+    {"--linux-no-command", Kind::Flag, [](BundleOptions& o, std::string&&) { o.package.noCommand = true; }},
+    {"--linux-deb-conflicts", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.debConflicts, v); }},
+    {"--linux-deb-replaces", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.debReplaces, v); }},
+    {"--linux-deb-provides", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.debProvides, v); }},
+    {"--linux-rpm-conflicts", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.rpmConflicts, v); }},
+    {"--linux-rpm-obsoletes", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.rpmObsoletes, v); }},
+    {"--linux-rpm-provides", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { addClauses(o.package.rpmProvides, v); }},
+    {"--linux-package-compression", Kind::Once,
+     [](BundleOptions& o, std::string&& v) { o.package.compression = packageCompressionNamed(v); }},
     {"--verbose", Kind::Flag, [](BundleOptions& o, std::string&&) { o.verbose = true; }},
     {"--help", Kind::Flag, [](BundleOptions& o, std::string&&) { o.help = true; }},
     {"--add-to-menu", Kind::Once, [](BundleOptions& o, std::string&& v) { o.addToMenu = std::move(v); }},
@@ -140,6 +147,9 @@ constexpr OptionForm kOptions[] = {
      [](BundleOptions& o, std::string&& v) { o.addLauncherOptions.push_back(std::move(v)); }},
     // Services and the build's own workings.
     {"--launcher-as-service", Kind::Flag, [](BundleOptions& o, std::string&&) { o.launcherAsService = true; }},
+    {"--service-arguments", Kind::Repeated,
+     [](BundleOptions& o, std::string&& v) { o.serviceArguments.push_back(std::move(v)); }},
+    {"--service-user", Kind::Once, [](BundleOptions& o, std::string&& v) { o.serviceUser = std::move(v); }},
     {"--app-content", Kind::Repeated, addAppContent},
     {"--jlink-options", Kind::Repeated, addJlinkOptions},
     {"--temp", Kind::Once, [](BundleOptions& o, std::string&& v) { o.temp = std::move(v); }},
@@ -207,6 +217,9 @@ bool readOption(const std::vector<std::string>& args, size_t& i, BundleOptions& 
   }
   if (form->name == "--type" && value != "app" && value != "cli" && value != "deb" && value != "rpm") {
     return fail(error, "--type is app, cli, deb or rpm, not \"" + value + "\"");
+  }
+  if (form->name == "--linux-package-compression" && !packageCompressionNamed(value)) {
+    return fail(error, "--linux-package-compression is xz, zstd or gzip, not \"" + value + "\"");
   }
   if (form->name == "--package-tree" && value != "app" && value != "cli") {
     return fail(error, "--package-tree is app or cli, not \"" + value + "\"");

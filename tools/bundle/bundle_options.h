@@ -87,6 +87,11 @@ struct BundleOptions {
   // Services and the build's own workings.
   // --launcher-as-service: a package's command-line launcher run as a systemd service.
   bool launcherAsService = false;
+  // --service-arguments: what the unit hands the application, one value an argument.
+  std::vector<std::string> serviceArguments;
+  // --service-user: the account the service runs as, made on installation;
+  // by default one systemd makes for each start (DynamicUser).
+  std::optional<std::string> serviceUser;
   // --app-content: files and folders copied beside the input's copy.
   std::vector<std::string> appContent;
   // --jlink-options: in place of kvx-bundle's own options of jlink, when given.

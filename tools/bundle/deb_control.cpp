@@ -1,6 +1,7 @@
 #include "deb_control.h"
 
 #include "package_documents.h"
+#include "package_relations.h"
 
 namespace kvx::bundle {
 
@@ -14,6 +15,13 @@ std::string debControl(const BundleOptions& options, const PackageLayout& layout
   std::string all;
   for (const std::string& clause : depends) all += (all.empty() ? "" : ", ") + clause;
   if (!all.empty()) control += "Depends: " + all + "\n";
+  // The clauses hold only the characters of a dependency: each field stays
+  // one line as it is given.
+  for (const auto& [field, clauses] : relationsOf(options.package, PackageFormat::Deb)) {
+    std::string joined;
+    for (const std::string& clause : clauses) joined += (joined.empty() ? "" : ", ") + clause;
+    control += std::string(field) + ": " + joined + "\n";
+  }
   control += "Section: " + options.package.appCategory.value_or("misc") + "\n";
   control += "Priority: optional\n";
   if (options.package.aboutUrl) control += "Homepage: " + *options.package.aboutUrl + "\n";

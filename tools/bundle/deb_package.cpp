@@ -19,8 +19,10 @@ namespace {
 bool writeScripts(const DebRequest& r, const std::string& debian, const StepLog& log, std::string* error) {
   bool entry = !r.layout.desktopEntry.empty();
   bool icon = shipsThemeIcons(r.layout);
-  std::string unit = r.layout.serviceUnit.empty() ? "" : serviceUnitName(r.layout);
-  auto service = [&](std::string (*commands)(const std::string&)) { return unit.empty() ? "" : commands(unit); };
+  bool hasService = !r.layout.serviceUnit.empty();
+  auto service = [&](std::string (*commands)(const ServiceNames&)) {
+    return hasService ? commands(serviceNames(r.layout)) : "";
+  };
   std::pair<const char*, std::string> scripts[] = {
       {"postinst", scriptWith(debPostinst(entry, icon), service(debServicePostinst))},
       {"prerm", scriptWith("", service(debServicePrerm))},
@@ -54,9 +56,10 @@ bool packDeb(const DebRequest& r, const StepLog& log, const platform::Interrupti
       !writeScripts(r, debian, log, error) || !platform::prepareArchiveTree(debian, r.time, error)) {
     return false;
   }
-  return runJdkTool("dpkg-deb", *dpkgDeb, {"--root-owner-group", "-Zxz", "--build", r.root, r.output}, log,
-                    {interruptions}, error)
-      .has_value();
+  std::vector<std::string> arguments = {"--root-owner-group"};
+  for (std::string& option : dpkgDebCompression(packageCompressionOf(r.options))) arguments.push_back(std::move(option));
+  arguments.insert(arguments.end(), {"--build", r.root, r.output});
+  return runJdkTool("dpkg-deb", *dpkgDeb, arguments, log, {interruptions}, error).has_value();
 }
 
 }  // namespace kvx::bundle

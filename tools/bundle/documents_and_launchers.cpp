@@ -30,6 +30,11 @@ bool readLaunchers(BundleOptions& options, std::string* error) {
                (launcher->name == options.name ? " is the application's own launcher" : " is named twice");
       return false;
     }
+    // Both would be /usr/bin/NAME.
+    if (options.package.command && launcher->name == *options.package.command) {
+      *error = "--add-launcher " + option + ": " + launcher->name + " is the command --linux-command names";
+      return false;
+    }
     options.addedLaunchers.push_back(std::move(*launcher));
   }
   return true;

@@ -15,7 +15,6 @@
 #include "platform/process.h"
 #include "rpm_package.h"
 #include "package_extras.h"
-#include "rpm_recipe.h"
 #include "source_date_epoch.h"
 #include "platform/directory_handle.h"
 #include "platform/file_tree.h"
@@ -44,7 +43,8 @@ bool pack(const BundleOptions& options, const PackageLayout& layout, const std::
     DebRequest request{options, layout, root, platform::joinPath(work, "shlibdeps"), output, time};
     return packDeb(request, log, interruptions, error);
   }
-  RpmRequest request{options, layout, root, platform::joinPath(work, "rpmbuild"), output, time};
+  RpmRequest request{options, layout, root, platform::joinPath(work, "rpmbuild"), output,
+                     platform::joinPath(work, layout.lintFilters), time};
   return packRpm(request, log, interruptions, error);
 }
 
@@ -106,13 +106,10 @@ bool deliver(const std::string& made, const std::string& dest, const std::string
 }
 
 // The package, and for an .rpm the rpmlint filters that go with it.
-bool deliverAll(const std::string& work, const PackageLayout& layout, const std::string& dest, bool shipsRuntime,
-                std::string* error) {
+bool deliverAll(const std::string& work, const PackageLayout& layout, const std::string& dest, std::string* error) {
   if (!deliver(platform::joinPath(work, layout.fileName), dest, layout.fileName, error)) return false;
-  if (layout.lintFilters.empty()) return true;
-  std::string filters = platform::joinPath(work, layout.lintFilters);
-  return platform::writeNewFile(filters, rpmlintFilters(shipsRuntime), 0644, error) &&
-         deliver(filters, dest, layout.lintFilters, error);
+  return layout.lintFilters.empty() ||
+         deliver(platform::joinPath(work, layout.lintFilters), dest, layout.lintFilters, error);
 }
 
 // The package is put together in a private folder of the temporary
@@ -138,7 +135,7 @@ bool makePackage(const BundleOptions& options, const BundlePlan& plan, const Ste
   PackageRootRequest root{options, plan, layout, platform::joinPath(*work, "root"), date};
   bool made = platform::createDirectories(root.root, error) && fillPackageRoot(root, log, interruptions, error) &&
               pack(options, layout, *work, time, log, interruptions, error) &&
-              deliverAll(*work, layout, options.dest, options.runtime != RuntimeSource::None, error);
+              deliverAll(*work, layout, options.dest, error);
   if (options.temp) {
     if (!made) *error += " (what was made stays in " + *work + ")";
     log.note("kept the work folder " + *work);

@@ -48,7 +48,7 @@ bool placeLauncher(const BundleOptions& options, const AddedLauncher& launcher, 
   if (!layout.desktopEntry.empty()) {
     place.desktopEntry = "usr/share/applications/" + addedLauncherEntryFileName(layout.name, options.identifier, launcher.name);
   }
-  if (options.type == BundleType::Cli) place.command = "usr/bin/" + launcher.name;
+  if (options.type == BundleType::Cli && !options.package.noCommand) place.command = "usr/bin/" + launcher.name;
   if (!layout.icon.empty()) place.iconName = layout.iconName;
   if (launcher.icon) {
     std::string folder = themeFolder(*launcher.icon, "--add-launcher " + launcher.name + "=" + launcher.file, error);

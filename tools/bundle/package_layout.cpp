@@ -5,6 +5,7 @@
 #include "image/executable_architectures.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "service_unit.h"
 
 namespace kvx::bundle {
 std::optional<std::string> packageArchitecture(PackageFormat format, const std::string& stub, std::string* error) {
@@ -32,7 +33,9 @@ PackageLayout packageLayoutFor(const BundleOptions& options, const std::string& 
   if (options.type == BundleType::App || options.package.shortcut) {
     p.desktopEntry = "usr/share/applications/" + desktopEntryFileName(p.name, options.identifier);
   }
-  if (options.type == BundleType::Cli) p.command = "usr/bin/" + options.name;
+  if (options.type == BundleType::Cli && !options.package.noCommand) {
+    p.command = "usr/bin/" + options.package.command.value_or(options.name);
+  }
   if (iconSize > 0) {
     std::string size = std::to_string(iconSize);
     p.icon = "usr/share/icons/hicolor/" + size + "x" + size + "/apps/" + p.name + ".png";
@@ -41,6 +44,7 @@ PackageLayout packageLayoutFor(const BundleOptions& options, const std::string& 
   p.docDir = "usr/share/doc/" + p.name;
   // Where both formats' systemd looks for a package's units, with /usr merged or not.
   if (options.launcherAsService) p.serviceUnit = "usr/lib/systemd/system/" + p.name + ".service";
+  if (options.launcherAsService && serviceAccount(options)) p.sysusers = "usr/lib/sysusers.d/" + p.name + ".conf";
   std::string full = p.version + "-" + p.release;
   p.fileName = options.package.format == PackageFormat::Deb ? p.name + "_" + full + "_" + architecture + ".deb"
                                                            : p.name + "-" + full + "." + architecture + ".rpm";

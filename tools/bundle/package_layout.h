@@ -23,11 +23,12 @@ struct PackageLayout {
   std::string desktopEntry;  // usr/share/applications/<id or name>.desktop; "" for a command-line tree
   std::string icon;          // usr/share/icons/hicolor/NxN/apps/<name>.png; "" without --icon
   std::string iconName;      // the theme's name for it: the package's name
-  std::string command;       // usr/bin/<NAME> for a command-line tree; "" otherwise
+  std::string command;       // usr/bin/<NAME or --linux-command> for a command-line tree; "" otherwise
   std::string docDir;        // usr/share/doc/<name>
   std::string fileName;
   std::string serviceUnit;     // usr/lib/systemd/system/<name>.service with --launcher-as-service; "" otherwise
-  std::string lintFilters;     // the .rpm's rpmlintrc beside it: NAME-VERSION-RELEASE.ARCH.rpmlintrc      // hello_1.0-1_amd64.deb | hello-1.0-1.x86_64.rpm
+  std::string sysusers;        // usr/lib/sysusers.d/<name>.conf with --service-user; "" otherwise
+  std::string lintFilters;     // the .rpm's rpmlintrc beside it: NAME-VERSION-RELEASE.ARCH.rpmlintrc
   // Documents and further launchers (package_extras.h): relative paths, ""
   // where there is nothing.
   std::string mimeInfo;                       // usr/share/mime/packages/<name>.xml

@@ -7,6 +7,7 @@
 #include "install_folder.h"
 #include "platform/files.h"
 #include "refusal.h"
+#include "package_relations.h"
 #include "rpm_literal.h"
 
 namespace kvx::bundle {
@@ -40,13 +41,6 @@ bool plainAbsoluteDirectory(const std::string& path) {
          path.find("/../") == std::string::npos && !path.ends_with("/.") && !path.ends_with("/..");
 }
 
-// What a dependency holds in either format: names such as libc6,
-// perl(Foo::Bar) or /bin/sh, versions, operators and alternatives. Nothing
-// a recipe or a shell would read as more than text.
-bool plainDependency(const std::string& clause) {
-  return clause.front() != '-' && onlyOf(clause, std::string(kUpper) + " ._+-/:()<>=|~");
-}
-
 bool looksLikeMailAddress(const std::string& address) {
   size_t at = address.find('@');
   return at != std::string::npos && at > 0 && at + 1 < address.size() && address.find('@', at + 1) == std::string::npos &&
@@ -63,12 +57,13 @@ bool refuseWithoutPackage(const BundleOptions& o, std::string* error) {
       {p.licenseFile.has_value(), "--license-file"},  {p.licenseType.has_value(), "--linux-rpm-license-type"},
       {p.aboutUrl.has_value(), "--about-url"},       {!p.extraDepends.empty(), "--linux-package-deps"},
       {p.menuGroup.has_value(), "--linux-menu-group"}, {p.appCategory.has_value(), "--linux-app-category"},
-      {p.shortcut, "--linux-shortcut"},
+      {p.shortcut, "--linux-shortcut"},       {p.command.has_value(), "--linux-command"},
+      {p.noCommand, "--linux-no-command"},   {p.compression.has_value(), "--linux-package-compression"},
   };
   for (auto [isGiven, name] : given) {
     if (isGiven) return fail(error, std::string(name) + " goes only with --type deb or --type rpm");
   }
-  return true;
+  return checkPackageRelations(p, error);
 }
 
 bool checkNames(const BundleOptions& o, std::string* error) {
@@ -126,6 +121,25 @@ bool checkDetails(const BundleOptions& o, std::string* error) {
   return true;
 }
 
+// A command's name in /usr/bin, plain enough for every list that names it.
+bool checkCommand(const BundleOptions& o, std::string* error) {
+  const PackageOptions& p = o.package;
+  if (!p.command && !p.noCommand) return true;
+  const char* option = p.command ? "--linux-command" : "--linux-no-command";
+  if (p.command && p.noCommand) return fail(error, "--linux-command and --linux-no-command exclude each other");
+  if (!p.cliTree) {
+    return fail(error, std::string(option) + " goes only with --package-tree cli: a window application's package puts "
+                                             "no command on PATH");
+  }
+  if (p.command && (p.command->empty() || p.command->front() == '.' || p.command->front() == '-' ||
+                    !onlyOf(*p.command, std::string(kUpper) + "._+-"))) {
+    return fail(error, "--linux-command \"" + *p.command +
+                           "\": a command's name holds only letters, digits, \".\", \"_\", \"+\" and \"-\", and "
+                           "begins with neither \".\" nor \"-\"");
+  }
+  return true;
+}
+
 // A package's fields cannot be empty, and rpm's file list cannot name a
 // command holding "%", a double quote, a backslash, or "{" beside a glob
 // character literally.
@@ -136,10 +150,11 @@ bool checkFieldTexts(const BundleOptions& o, std::string* error) {
       return fail(error, std::string(name) + " \"" + value->value() + "\": a package's field cannot be blank");
     }
   }
-  if (o.package.format == PackageFormat::Rpm && o.type == BundleType::Cli && !rpmFileListCanName(o.name)) {
+  bool namedCommand = !o.package.command && !o.package.noCommand;
+  if (o.package.format == PackageFormat::Rpm && o.type == BundleType::Cli && namedCommand && !rpmFileListCanName(o.name)) {
     return fail(error, "--name \"" + o.name + "\": the command /usr/bin/" + o.name +
                            " cannot be named in an rpm's file list, which takes no %, \" nor \\ in a name, "
-                           "nor { beside * ? [");
+                           "nor { beside * ? [ (give the command another name with --linux-command)");
   }
   return true;
 }
@@ -153,7 +168,8 @@ bool checkPackageOptions(BundleOptions& options, std::string* error) {
     return fail(error, "--linux-shortcut puts a command-line tree into the menu (with --package-tree cli); a window "
                        "application's package always has its menu entry");
   }
-  return checkNames(options, error) && checkDetails(options, error) && checkFieldTexts(options, error);
+  return checkNames(options, error) && checkDetails(options, error) && checkCommand(options, error) &&
+         checkPackageRelations(options.package, error) && checkFieldTexts(options, error);
 }
 
 std::string packageNameOf(const BundleOptions& options) {
@@ -169,6 +185,10 @@ std::string packageNameOf(const BundleOptions& options) {
 std::string packageVersionOf(const BundleOptions& options) { return options.appVersion.value_or("1.0"); }
 
 std::string packageReleaseOf(const BundleOptions& options) { return options.package.release.value_or("1"); }
+
+PackageCompression packageCompressionOf(const BundleOptions& options) {
+  return options.package.compression.value_or(PackageCompression::Xz);
+}
 
 std::string installDirOf(const BundleOptions& options) {
   return options.package.installDir.value_or("/opt/" + packageNameOf(options));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "package_compression.h"
+
 namespace kvx::bundle {
 
 struct BundleOptions;
@@ -27,6 +29,19 @@ struct PackageOptions {
   std::optional<std::string> menuGroup;      // the desktop entry's Categories
   std::optional<std::string> appCategory;    // Debian's Section, rpm's Group
   bool shortcut = false;                     // --linux-shortcut: a menu entry for a cli tree too
+  // A cli tree's command on PATH: /usr/bin/<--name> unless renamed
+  // (--linux-command) or left out with the further launchers' commands
+  // (--linux-no-command).
+  std::optional<std::string> command;
+  bool noCommand = false;
+  // Relations to other packages (package_relations.h), each a list of clauses.
+  std::vector<std::string> debConflicts;
+  std::vector<std::string> debReplaces;
+  std::vector<std::string> debProvides;
+  std::vector<std::string> rpmConflicts;
+  std::vector<std::string> rpmObsoletes;
+  std::vector<std::string> rpmProvides;
+  std::optional<PackageCompression> compression;  // --linux-package-compression
 };
 
 // The checks a package needs beyond a tree's, once all options are read:
@@ -45,5 +60,7 @@ std::string packageVersionOf(const BundleOptions& options);
 std::string packageReleaseOf(const BundleOptions& options);
 // Where the application's tree is installed: --install-dir, else /opt/<package>.
 std::string installDirOf(const BundleOptions& options);
+// --linux-package-compression, else the default for the format.
+PackageCompression packageCompressionOf(const BundleOptions& options);
 
 }  // namespace kvx::bundle

@@ -2,6 +2,7 @@
 
 #include "bundle_build.h"
 #include "jdk_tool_run.h"
+#include "lintian_overrides.h"
 #include "library_depends.h"
 #include "package_programs.h"
 #include "platform/archive_tree.h"
@@ -78,7 +79,9 @@ bool addServiceUnit(const Root& r) {
   const BundleOptions& options = r.request.options;
   std::optional<std::string> unit =
       textOrOverride(options, options.name + ".service", serviceUnit(options, layout), r.log, r.error);
-  return unit && r.write(layout.serviceUnit, *unit);
+  if (!unit || !r.write(layout.serviceUnit, *unit)) return false;
+  std::optional<std::string> account = serviceAccount(options);
+  return layout.sysusers.empty() || r.write(layout.sysusers, serviceSysusers(*account, layout));
 }
 
 // An absolute link: /usr and the install directory may lie on different
@@ -92,6 +95,21 @@ bool addCommand(const Root& r) {
 
 bool addDocumentsAndLaunchers(const Root& r) { return addDocumentsAndLaunchersToRoot(r.request, r.error); }
 
+// The files of the installed tree that carry a copy of zlib, relative to
+// the root as lintian names them.
+std::optional<std::vector<std::string>> zlibCopies(const Root& r) {
+  std::string tree = r.request.layout.installDir.substr(1);
+  std::optional<platform::ArchiveTree> files = platform::prepareArchiveTree(r.at(tree), std::nullopt, r.error);
+  if (!files) return std::nullopt;
+  std::vector<std::string> copies;
+  for (const std::string& file : elfFilesIn(r.at(tree), files->files)) {
+    std::optional<std::string> bytes = platform::readFile(platform::joinPath(r.at(tree), file), size_t{1} << 31, r.error);
+    if (!bytes) return std::nullopt;
+    if (embedsZlib(*bytes)) copies.push_back(platform::joinPath(tree, file));
+  }
+  return copies;
+}
+
 bool addDocuments(const Root& r) {
   const BundleOptions& options = r.request.options;
   const PackageLayout& layout = r.request.layout;
@@ -104,16 +122,21 @@ bool addDocuments(const Root& r) {
       return false;
     }
   }
-  if (!r.write(layout.docDir + "/copyright", copyrightText(options, license))) return false;
-  if (options.package.format != PackageFormat::Deb) return true;
+  bool deb = options.package.format == PackageFormat::Deb;
+  std::string pointer = deb && license ? commonLicensePointer(*license) : "";
+  if (!r.write(layout.docDir + "/copyright", copyrightText(options, license) + (pointer.empty() ? "" : "\n" + pointer))) {
+    return false;
+  }
+  if (!deb) return true;
   // Debian keeps a package's history compressed, without a name or a time
   // in the header, so that the same history gives the same bytes.
   std::string changelog = layout.docDir + "/changelog.Debian";
   if (!r.write(changelog, debChangelog(options, layout, r.request.date))) return false;
   if (!runJdkTool("gzip", "/bin/gzip", {"-9n", r.at(changelog)}, r.log, {r.interruptions}, r.error)) return false;
-  // Debian's own packages stay out of /opt; an application installed whole,
-  // with its own runtime, belongs there.
-  return r.write("usr/share/lintian/overrides/" + layout.name, layout.name + ": dir-or-file-in-opt *\n");
+  std::optional<std::vector<std::string>> copies = zlibCopies(r);
+  if (!copies) return false;
+  std::string overrides = lintianOverrides(layout.name, layout.installDir.starts_with("/opt/"), *copies);
+  return overrides.empty() || r.write("usr/share/lintian/overrides/" + layout.name, overrides);
 }
 
 }  // namespace

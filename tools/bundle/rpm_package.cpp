@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "resource_overrides.h"
 #include "rpm_recipe.h"
+#include "rpmlint_filters.h"
 
 namespace kvx::bundle {
 namespace {
@@ -54,6 +55,8 @@ bool packRpm(const RpmRequest& r, const StepLog& log, const platform::Interrupti
   int64_t date = r.time.value_or(std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count());
+  RpmlintFacts facts = rpmlintFactsOf(r.root, tree->files, r.layout.installDir);
+  if (!platform::writeNewFile(r.lintFilters, rpmlintFilters(facts), 0644, error)) return false;
   std::string recipe = platform::joinPath(r.workDir, r.layout.name + ".rpmbuild");
   RpmRecipeParts parts{r.options, r.layout, r.root, sharedLibraryNames(r.root, tree->files), date};
   std::optional<std::string> text =

@@ -2,6 +2,7 @@
 
 #include "package_documents.h"
 #include "package_extras.h"
+#include "package_relations.h"
 #include "package_scripts.h"
 #include "rpm_literal.h"
 #include "service_scripts.h"
@@ -38,6 +39,7 @@ std::string header(const RpmRecipeParts& parts) {
   // The tree is installed as it was built: no stripping, no build-id links.
   recipe += "%global __os_install_post %{nil}\n";
   recipe += "%global _build_id_links none\n";
+  recipe += "%global _binary_payload " + rpmBinaryPayload(packageCompressionOf(options)) + "\n";
   recipe += "%global __provides_exclude_from ^" + rpmLiteral(patternOf(layout.installDir)) + "/.*$\n";
   if (!parts.bundledLibraries.empty()) recipe += "%global __requires_exclude " + namesPattern(parts.bundledLibraries) + "\n";
   recipe += tag("Name", layout.name) + tag("Version", layout.version) + tag("Release", layout.release);
@@ -48,6 +50,9 @@ std::string header(const RpmRecipeParts& parts) {
   recipe += tag("Group", options.package.appCategory.value_or("Applications"));
   recipe += tag("Packager", maintainerOf(options));
   for (const std::string& clause : options.package.extraDepends) recipe += tag("Requires", clause);
+  for (const auto& [field, clauses] : relationsOf(options.package, PackageFormat::Rpm)) {
+    for (const std::string& clause : clauses) recipe += tag(std::string(field).c_str(), clause);
+  }
   // Begun with words of ours: a line that reads as a section's name once
   // rpm has expanded it ("%pre") would begin that section.
   recipe += "\n%description\nThe application " + rpmLiteral(options.name) + " " + rpmLiteral(layout.version) +
@@ -60,7 +65,7 @@ std::string files(const RpmRecipeParts& parts) {
   // A command is named after the application, which may hold blanks and
   // glob characters.
   std::string list = "\n%files\n%defattr(-,root,root,-)\n" + rpmFileListEntry(layout.installDir) + "\n";
-  for (const std::string* path : {&layout.desktopEntry, &layout.icon, &layout.command, &layout.serviceUnit}) {
+  for (const std::string* path : {&layout.desktopEntry, &layout.icon, &layout.command, &layout.serviceUnit, &layout.sysusers}) {
     if (!path->empty()) list += rpmFileListEntry("/" + *path) + "\n";
   }
   for (const std::string& path : documentAndLauncherFiles(layout)) list += rpmFileListEntry("/" + path) + "\n";
@@ -71,8 +76,10 @@ std::string files(const RpmRecipeParts& parts) {
 
 std::string scripts(const PackageLayout& layout) {
   std::string update = desktopCacheUpdate(!layout.desktopEntry.empty(), shipsThemeIcons(layout));
-  std::string unit = layout.serviceUnit.empty() ? "" : serviceUnitName(layout);
-  auto service = [&](std::string (*commands)(const std::string&)) { return unit.empty() ? "" : commands(unit); };
+  bool hasService = !layout.serviceUnit.empty();
+  auto service = [&](std::string (*commands)(const ServiceNames&)) {
+    return hasService ? commands(serviceNames(layout)) : "";
+  };
   std::string text;
   for (auto [section, commands] : {std::pair{"%post", update + service(rpmServicePost)},
                                    {"%preun", service(rpmServicePreun)},
@@ -83,26 +90,6 @@ std::string scripts(const PackageLayout& layout) {
 }
 
 }  // namespace
-
-std::string rpmlintFilters(bool shipsRuntime) {
-  std::string filters =
-      "# What rpmlint reports of this package by design: rpmlint -r THIS-FILE PACKAGE\n"
-      "# The application is installed whole, with its own runtime, under /opt.\n"
-      "addFilter(\"dir-or-file-in-opt\")\n";
-  // rpmlint counts a filter that matches nothing as an error of its own.
-  if (shipsRuntime) {
-    filters +=
-        "# The runtime's libraries are its own, not the system's: they find each other\n"
-        "# through $ORIGIN, carry no version in their names, and are offered to no one.\n"
-        "addFilter(\"binary-or-shlib-defines-rpath\")\n"
-        "addFilter(\"invalid-soname\")\n"
-        "addFilter(\"missing-hash-section\")\n"
-        "addFilter(\"non-versioned-file-in-library-package\")\n";
-  }
-  return filters +
-         "# Signing is the distributor's step (rpmsign), with the distributor's key.\n"
-         "addFilter(\"no-signature\")\n";
-}
 
 std::string rpmChangelogDate(int64_t time) {
   // "Thu, 01 Jan 1970 …" rearranged.

@@ -8,14 +8,38 @@ constexpr const char kReloadWhenRunning[] =
     "  systemctl --system daemon-reload >/dev/null || true\n"
     "fi\n";
 
+// The account first: a restart on upgrade would need it.
+std::string accountCreation(const ServiceNames& service) {
+  if (service.sysusers.empty()) return "";
+  return "if command -v systemd-sysusers >/dev/null 2>&1; then\n"
+         "  systemd-sysusers '" + service.sysusers + "'\n"
+         "fi\n";
+}
+
+// systemd makes NAME or, for a user of its own for each start, private/NAME
+// with NAME a link to it.
+std::string foldersRemoval(const std::string& name, bool state) {
+  std::string folders = state ? "/var/lib/" + name + " /var/lib/private/" + name + " " : "";
+  folders += "/var/cache/" + name + " /var/cache/private/" + name;
+  return "rm -rf " + folders + "\n";
+}
+
 }  // namespace
 
 // On an upgrade a service the administrator enabled stays enabled, and one
 // running is restarted on the new files; a first installation (no state
 // recorded yet: not debian-installed) enables and starts nothing.
-std::string debServicePostinst(const std::string& unit) {
+std::string debServicePostinst(const ServiceNames& service) {
+  const std::string& unit = service.unit;
+  std::string account = accountCreation(service);
+  std::string indented;
+  for (size_t start = 0; start < account.size();) {
+    size_t end = account.find('\n', start);
+    indented += "  " + account.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
   return "if [ \"$1\" = configure ] || [ \"$1\" = abort-upgrade ] || [ \"$1\" = abort-deconfigure ] || "
-         "[ \"$1\" = abort-remove ]; then\n"
+         "[ \"$1\" = abort-remove ]; then\n" + indented +
          "  if command -v deb-systemd-helper >/dev/null 2>&1; then\n"
          "    if deb-systemd-helper debian-installed '" + unit + "'; then\n"
          "      deb-systemd-helper unmask '" + unit + "' >/dev/null || true\n"
@@ -34,7 +58,8 @@ std::string debServicePostinst(const std::string& unit) {
          "fi\n";
 }
 
-std::string debServicePrerm(const std::string& unit) {
+std::string debServicePrerm(const ServiceNames& service) {
+  const std::string& unit = service.unit;
   return "if [ \"$1\" = remove ] && [ -d /run/systemd/system ] && command -v deb-systemd-invoke >/dev/null 2>&1; then\n"
          "  deb-systemd-invoke stop '" + unit + "' >/dev/null || true\n"
          "fi\n";
@@ -42,8 +67,10 @@ std::string debServicePrerm(const std::string& unit) {
 
 // A removed package's unit is masked, so that its enablement is kept for
 // a reinstallation but nothing starts it meanwhile; purging forgets all.
-std::string debServicePostrm(const std::string& unit) {
-  return "if command -v deb-systemd-helper >/dev/null 2>&1; then\n"
+std::string debServicePostrm(const ServiceNames& service) {
+  const std::string& unit = service.unit;
+  return "if [ \"$1\" = purge ]; then\n  " + foldersRemoval(service.name, true) + "fi\n" +
+         "if command -v deb-systemd-helper >/dev/null 2>&1; then\n"
          "  if [ \"$1\" = remove ]; then\n"
          "    deb-systemd-helper mask '" + unit + "' >/dev/null || true\n"
          "  fi\n"
@@ -55,17 +82,20 @@ std::string debServicePostrm(const std::string& unit) {
          std::string(kReloadWhenRunning);
 }
 
-std::string rpmServicePost(const std::string&) { return kReloadWhenRunning; }
+std::string rpmServicePost(const ServiceNames& service) { return accountCreation(service) + kReloadWhenRunning; }
 
 // $1 is the number of the package's versions left: 0 on erasure.
-std::string rpmServicePreun(const std::string& unit) {
+std::string rpmServicePreun(const ServiceNames& service) {
+  const std::string& unit = service.unit;
   return "if [ \"$1\" -eq 0 ] && command -v systemctl >/dev/null 2>&1; then\n"
          "  systemctl --no-reload disable --now '" + unit + "' >/dev/null 2>&1 || true\n"
          "fi\n";
 }
 
-std::string rpmServicePostun(const std::string& unit) {
+std::string rpmServicePostun(const ServiceNames& service) {
+  const std::string& unit = service.unit;
   return std::string(kReloadWhenRunning) +
+         "if [ \"$1\" -eq 0 ]; then\n  " + foldersRemoval(service.name, false) + "fi\n" +
          "if [ \"$1\" -ge 1 ] && [ -d /run/systemd/system ]; then\n"
          "  systemctl try-restart '" + unit + "' >/dev/null 2>&1 || true\n"
          "fi\n";
