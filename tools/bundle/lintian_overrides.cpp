@@ -53,7 +53,9 @@ std::string lintianOverrides(const std::string& name, bool underOpt, const std::
   // with its own runtime, belongs there.
   if (underOpt) overrides += name + ": dir-or-file-in-opt *\n";
   // The runtime is shipped as its JDK was built, with the zlib it was built with.
-  for (const std::string& file : zlibCopies) overrides += name + ": embedded-library zlib [" + file + "]\n";
+  for (const std::string& file : zlibCopies) {
+    overrides.append(name).append(": embedded-library zlib [").append(file).append("]\n");
+  }
   return overrides;
 }
 
