@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "base/utf.h"
@@ -35,7 +36,8 @@ constexpr int kForwardWaitMilliseconds = 2000;
 
 // Tells the watcher how this process ends.
 void sendStatus(int status, void* channels) {
-  const ExitChannels& ends = *static_cast<const ExitChannels*>(channels);
+  const std::unique_ptr<ExitChannels> owned(static_cast<ExitChannels*>(channels));
+  const ExitChannels& ends = *owned;
   const int32_t value = status;
   ssize_t ignored = write(ends.status, &value, sizeof value);
   (void)ignored;
