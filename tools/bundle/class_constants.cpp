@@ -5,7 +5,8 @@
 namespace kvx::bundle {
 namespace {
 
-// The constant pool's tags (The Java Virtual Machine Specification, 4.4).
+// The tag byte that opens each constant pool entry, as javac writes it; the
+// reader needs each one to know how many bytes the entry takes.
 enum Tag : uint8_t {
   kUtf8 = 1,
   kInteger = 3,
