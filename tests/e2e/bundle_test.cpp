@@ -20,6 +20,7 @@
 
 #include "test_support/run_program.h"
 #include "test_support/temp_dir.h"
+#include "test_support/theme_icon.h"
 
 namespace kvx::test {
 namespace {
@@ -73,15 +74,6 @@ public class Admin {
 const char kPng[] =
     "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9c"
     "c\xf8\x0f\0\0\1\1\0\x05\x18\xd8N\0\0\0\0IEND\xae\x42\x60\x82";
-
-// Writes a 48x48 PNG, a size of the icon theme's, to the path given.
-const char kMakeThemeIcon[] = R"(import struct, sys, zlib
-n = 48
-raw = b''.join(b'\x00' + b'\x30\x60\x90\xff' * n for _ in range(n))
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0))
-    + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
-)";
 
 bool printed(const std::string& output, const std::string& line) {
   return ("\n" + output).find("\n" + line + "\n") != std::string::npos;

@@ -9,6 +9,7 @@
 
 #include "test_support/run_program.h"
 #include "test_support/temp_dir.h"
+#include "test_support/theme_icon.h"
 
 namespace kvx::test {
 namespace {
@@ -20,15 +21,6 @@ const std::string kJdk17 = "/usr/lib/jvm/java-17-openjdk-amd64";
 const std::string kBundle = KVX_BUILD_DIR "/kvx-bundle";
 
 const char kToolJava[] = "public class Tool { public static void main(String[] a) { System.out.println(\"tool\"); } }\n";
-
-// A 48x48 PNG, a size of the icon theme's, as a package's icon must be.
-const char kMakeIcon[] = R"(import struct, sys, zlib
-n = 48
-raw = b''.join(b'\x00' + b'\x30\x60\x90\xff' * n for _ in range(n))
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0))
-    + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
-)";
 
 bool onPath(const std::string& program) { return runProgram("/bin/sh", {"-c", "command -v " + program}).status == 0; }
 
@@ -52,7 +44,7 @@ class MenuValues : public ::testing::Test {
                                                dir / "classes", "."})
                   .status,
               0);
-    ASSERT_EQ(runProgram("/usr/bin/env", {"python3", "-c", kMakeIcon, icon}).status, 0);
+    ASSERT_EQ(runProgram("/usr/bin/env", {"python3", "-c", kMakeThemeIcon, icon}).status, 0);
     writeFile(admin, "arguments=--admin\nicon=" + icon + "\nmenu-name=Tool administration\n");
   }
 

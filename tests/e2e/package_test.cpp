@@ -16,6 +16,7 @@
 
 #include "test_support/run_program.h"
 #include "test_support/temp_dir.h"
+#include "test_support/theme_icon.h"
 
 namespace kvx::test {
 namespace {
@@ -44,15 +45,6 @@ const char kToolJava[] = R"(public class Tool {
     System.out.println("tool on Java " + Runtime.version().feature() + ": " + String.join("|", args));
   }
 }
-)";
-
-// A 48x48 PNG, the size of one of the hicolor theme's folders.
-const char kMakeIcon[] = R"(import struct, sys, zlib
-n = 48
-raw = b''.join(b'\x00' + b'\x30\x60\x90\xff' * n for _ in range(n))
-chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 8, 6, 0, 0, 0))
-    + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 )";
 
 // Runs in a new mount namespace: /usr and the package databases become
@@ -120,7 +112,7 @@ class Packages : public ::testing::Test {
     }
     compile("Window", kWindowJava, "window");
     compile("Tool", kToolJava, "tool");
-    ASSERT_EQ(runProgram("/usr/bin/env", {"python3", "-c", kMakeIcon, dir / "icon.png"}).status, 0);
+    ASSERT_EQ(runProgram("/usr/bin/env", {"python3", "-c", kMakeThemeIcon, dir / "icon.png"}).status, 0);
   }
 
   void compile(const std::string& mainClass, const char* source, const std::string& input) {
